@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "bench_support.h"
@@ -57,8 +57,9 @@ void setUpChannels(TMessungFrame& frame) {
     frame.BuildChannelViews();
 }
 
-
-double msSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+double msSince(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
 
 // A day at 100 ms: the cost per row over the first and the last 20,000 rows, and one
 // redraw of the visible window at the end.

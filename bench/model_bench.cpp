@@ -27,7 +27,6 @@ void fill(TMessungInfo& m, int rows) {
     }
 }
 
-
 void BM_AddRow(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -46,8 +45,7 @@ void BM_AddRowMemory(benchmark::State& state) {
         TMessungInfo m;
         fill(m, rows);
         benchmark::DoNotOptimize(m.RowTable().data());
-        state.counters["bytes_per_row"] =
-            (residentKiB() - before) * 1024.0 / rows;
+        state.counters["bytes_per_row"] = (residentKiB() - before) * 1024.0 / rows;
     }
 }
 BENCHMARK(BM_AddRowMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -29,9 +29,13 @@ TAcquisition::~TAcquisition() {
     if (runningAcquisition() == this) runningAcquisition() = nullptr;
 }
 
-TAcquisition* TAcquisition::Running() { return runningAcquisition(); }
+TAcquisition* TAcquisition::Running() {
+    return runningAcquisition();
+}
 
-int TAcquisition::PollIntervalFor(qint32 measInterval) { return measInterval < 100 ? 100 : measInterval; }
+int TAcquisition::PollIntervalFor(qint32 measInterval) {
+    return measInterval < 100 ? 100 : measInterval;
+}
 
 TDataRow TAcquisition::MapRow(const TMessungInfo& measurement, const TDataRow& source) {
     const int channels = measurement.ChannelCount();
@@ -116,7 +120,8 @@ void TAcquisition::StartDuration() {
         return;
     }
     tmrDuration->start(duration);
-    durationText_ = tr("Messung über %1 Sekunden aktiv").arg(QLocale().toString(duration / 1000.0, 'f', 2));
+    durationText_ =
+        tr("Messung über %1 Sekunden aktiv").arg(QLocale().toString(duration / 1000.0, 'f', 2));
 }
 
 TAcquisition::Outcome TAcquisition::Start() {
@@ -128,11 +133,13 @@ TAcquisition::Outcome TAcquisition::Start() {
     const quint8 type = settings_.ZoltType();
     const quint8 mode = settings_.ZoltMode();
     if (type > 2) {
-        ShowInfo(tr("Messung kann nicht gestartet werden, da ein ungültiger Zolt-Typ ausgewählt ist!"));
+        ShowInfo(
+            tr("Messung kann nicht gestartet werden, da ein ungültiger Zolt-Typ ausgewählt ist!"));
         return Outcome::Refused;
     }
     if (mode > 1) {
-        ShowInfo(tr("Messung kann nicht gestartet werden, da ein ungültiger Zolt-Modus ausgewählt ist!"));
+        ShowInfo(tr(
+            "Messung kann nicht gestartet werden, da ein ungültiger Zolt-Modus ausgewählt ist!"));
         return Outcome::Refused;
     }
 
@@ -147,7 +154,8 @@ TAcquisition::Outcome TAcquisition::Start() {
     }
     if (type <= 1) { // memory read-out
         if (type == 0) {
-            ShowInfo(tr("Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht unterstützt!"));
+            ShowInfo(tr(
+                "Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht unterstützt!"));
             return Outcome::Refused;
         }
         Status(TZolt::ProgressText(0));
@@ -194,7 +202,9 @@ TAcquisition::Outcome TAcquisition::Start() {
 void TAcquisition::Stop(bool quiet) {
     running_ = false;
     if (!device_) {
-        if (!quiet) ShowInfo(tr("Messung kann nicht gestoppt werden, da keine Messhardware initialisiert ist."));
+        if (!quiet)
+            ShowInfo(
+                tr("Messung kann nicht gestoppt werden, da keine Messhardware initialisiert ist."));
     } else if (!usb_) {
         device_->Stop();
         ReleaseDevice();

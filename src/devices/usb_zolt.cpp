@@ -25,14 +25,17 @@ TUSBZolt::TUSBZolt(quint8 zoltType, bool InitNow) : zoltType_(zoltType) {
     if (InitNow) Initialize();
 }
 
-void TUSBZolt::SetDelays(const Delays& d) { delays() = d; }
+void TUSBZolt::SetDelays(const Delays& d) {
+    delays() = d;
+}
 
 void TUSBZolt::Initialize() {
     ProgReset();
     wait(delays().afterReset);
     if (zoltType_ == 0) {
         // The library reports a missing or unverifiable image itself.
-        DownloadIntelHex(QFile::encodeName(ProgramFolder() + QStringLiteral("Zolt3.hex")).constData());
+        DownloadIntelHex(
+            QFile::encodeName(ProgramFolder() + QStringLiteral("Zolt3.hex")).constData());
         wait(delays().afterDownload);
     }
     ProgStart();
@@ -41,7 +44,8 @@ void TUSBZolt::Initialize() {
     Status = static_cast<quint8>((info >> 8) & 0xFF);
     const int v = static_cast<int>((info >> 16) & 0xFF);
     Version = QStringLiteral("%1.%2").arg(v / 10).arg(v % 10);
-    for (int i = 0; i < 8; ++i) Channels[i] = ((info >> i) & 1) != 0;
+    for (int i = 0; i < 8; ++i)
+        Channels[i] = ((info >> i) & 1) != 0;
 }
 
 void TUSBZolt::ReadValues(TDataRow& row) {
@@ -92,9 +96,13 @@ bool TUSBZolt::Start() {
     return true;
 }
 
-void TUSBZolt::Stop() { PollTimer()->stop(); }
+void TUSBZolt::Stop() {
+    PollTimer()->stop();
+}
 
-void TUSBZolt::SetTriggerValue(qint32 value) { WriteSimple(17, value); }
+void TUSBZolt::SetTriggerValue(qint32 value) {
+    WriteSimple(17, value);
+}
 
 QString TUSBZolt::LostConnectionText() {
     return tr("Das Zolt antwortet nicht mehr. Die Messung wurde angehalten.");

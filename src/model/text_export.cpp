@@ -29,8 +29,7 @@ bool TMessungInfo::ExportText(const QString& fileName) const {
     const QDateTime start = fromOleDate(StartTime);
     const QString date =
         start.isValid() ? locale.toString(start.date(), QLocale::ShortFormat) : QString();
-    const QString time =
-        start.isValid() ? LongTimeText(start.time()) : QString();
+    const QString time = start.isValid() ? LongTimeText(start.time()) : QString();
     const auto line = [](const QString& text) { return toWin1252(text) + "\r\n"; };
     const auto entry = [&](const QString& key, const QString& value) {
         return line(key + QLatin1Char('=') + value);

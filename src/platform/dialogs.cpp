@@ -17,7 +17,9 @@ struct DialogsTexts {
 };
 } // namespace
 
-Dialogs& dialogs() { return installed ? *installed : consoleDialogs(); }
+Dialogs& dialogs() {
+    return installed ? *installed : consoleDialogs();
+}
 
 Dialogs* setDialogs(Dialogs* d) {
     Dialogs* previous = installed;
@@ -42,8 +44,8 @@ bool Dialogs::confirm(const QString& text, Answer defaultAnswer, Owner owner) {
                    defaultAnswer, owner) == Answer::Yes;
 }
 
-Dialogs::Answer ConsoleDialogs::message(const QString& caption, const QString& text, Icon,
-                                        Buttons, Answer defaultAnswer, Owner) {
+Dialogs::Answer ConsoleDialogs::message(const QString& caption, const QString& text, Icon, Buttons,
+                                        Answer defaultAnswer, Owner) {
     QString line = caption + QStringLiteral(": ") + text;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -67,4 +69,6 @@ std::optional<Dialogs::FileChoice> ConsoleDialogs::saveFile(const QString&, cons
     return std::nullopt;
 }
 
-std::optional<QColor> ConsoleDialogs::chooseColor(const QColor&) { return std::nullopt; }
+std::optional<QColor> ConsoleDialogs::chooseColor(const QColor&) {
+    return std::nullopt;
+}

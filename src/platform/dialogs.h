@@ -25,15 +25,14 @@ public:
 
     virtual ~Dialogs() = default;
 
-    virtual Answer message(const QString& caption, const QString& text, Icon icon,
-                           Buttons buttons, Answer defaultAnswer, Owner owner) = 0;
+    virtual Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons,
+                           Answer defaultAnswer, Owner owner) = 0;
     // Returns nothing when the user cancels. `masked` hides the typed characters.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                              const QString& initial, bool masked) = 0;
     // `filter` uses Qt's form: "Zolt-Messung (*.zolt);;Textdatei (*.txt)".
     virtual std::optional<FileChoice> openFile(const QString& caption, const QString& filter,
-                                               const QString& folder,
-                                               const QString& proposed) = 0;
+                                               const QString& folder, const QString& proposed) = 0;
     virtual std::optional<FileChoice> saveFile(const QString& caption, const QString& filter,
                                                const QString& folder, const QString& proposed,
                                                int filterIndex) = 0;

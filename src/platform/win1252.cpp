@@ -20,7 +20,8 @@ char encodeChar(char16_t c) {
 QByteArray toWin1252(const QString& text) {
     QByteArray out;
     out.resize(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) out[i] = encodeChar(text.at(i).unicode());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = encodeChar(text.at(i).unicode());
     return out;
 }
 
@@ -35,4 +36,6 @@ QString fromWin1252(const char* data, qsizetype size) {
     return out;
 }
 
-QString fromWin1252(const QByteArray& bytes) { return fromWin1252(bytes.constData(), bytes.size()); }
+QString fromWin1252(const QByteArray& bytes) {
+    return fromWin1252(bytes.constData(), bytes.size());
+}

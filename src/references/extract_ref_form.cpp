@@ -52,9 +52,13 @@ TExtractRefForm::~TExtractRefForm() {
     SaveWindowGeometry(objectName(), pos().y(), pos().x(), width(), height());
 }
 
-int TExtractRefForm::Channel() const { return comboChannel->currentIndex(); }
+int TExtractRefForm::Channel() const {
+    return comboChannel->currentIndex();
+}
 
-QString TExtractRefForm::DeltaText() const { return edtDelta->text(); }
+QString TExtractRefForm::DeltaText() const {
+    return edtDelta->text();
+}
 
 void TExtractRefForm::Accept() {
     bool ok = false;

@@ -8,7 +8,9 @@ TGlobalVars::TGlobalVars(SettingsBackend& backend, LanguageChooser chooseLanguag
     Load(chooseLanguage);
 }
 
-TGlobalVars::~TGlobalVars() { Save(); }
+TGlobalVars::~TGlobalVars() {
+    Save();
+}
 
 void TGlobalVars::Load(const LanguageChooser& chooseLanguage) {
     auto read = [this](const char* name, qint32 fallback) {
@@ -34,14 +36,13 @@ void TGlobalVars::Load(const LanguageChooser& chooseLanguage) {
 
 void TGlobalVars::Save() {
     const std::pair<const char*, qint32> values[] = {
-        {"ZoltType", zoltType_},         {"ZoltMode", zoltMode_}, {"COMPort", comPort_},
-        {"MeasInterval", measInterval_}, {"MeasDuration", measDuration_},
-        {"StdMaxX", stdMaxX_},           {"LocaleID", localeId_}, {"TCLabel", tcLabel_},
+        {"ZoltType", zoltType_},         {"ZoltMode", zoltMode_},         {"COMPort", comPort_},
+        {"MeasInterval", measInterval_}, {"MeasDuration", measDuration_}, {"StdMaxX", stdMaxX_},
+        {"LocaleID", localeId_},         {"TCLabel", tcLabel_},
     };
     for (const auto& [name, value] : values)
         backend_.writeInt(Scope::User, QString::fromLatin1(name), value);
-    backend_.writeString(Scope::System, QStringLiteral("MasterPW"),
-                         QString::fromLatin1(masterPw_));
+    backend_.writeString(Scope::System, QStringLiteral("MasterPW"), QString::fromLatin1(masterPw_));
 }
 
 void TGlobalVars::SetZoltType(quint8 type) {

@@ -18,7 +18,7 @@ struct Known {
     const char* name;
 };
 constexpr Known kKnown[] = {
-    {"de", 7, "Deutsch"}, {"en", 9, "English"}, {"fr", 12, "Français"},
+    {"de", 7, "Deutsch"},   {"en", 9, "English"},  {"fr", 12, "Français"},
     {"it", 16, "Italiano"}, {"es", 10, "Español"}, {"nl", 19, "Nederlands"},
 };
 } // namespace
@@ -59,7 +59,8 @@ int& Languages::currentId() {
 QList<Languages::Language> Languages::available() {
     QList<Language> out{{kGerman, QStringLiteral("Deutsch"), QString()}};
     const QDir folder(ProgramFolder());
-    const QStringList files = folder.entryList({QStringLiteral("zolt_*.qm")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        folder.entryList({QStringLiteral("zolt_*.qm")}, QDir::Files, QDir::Name);
     for (const QString& file : files) {
         const QString code = file.mid(5, file.size() - 8);
         for (const Known& k : kKnown)
@@ -69,7 +70,9 @@ QList<Languages::Language> Languages::available() {
     return out;
 }
 
-int Languages::alternativeCount() { return static_cast<int>(available().size()) - 1; }
+int Languages::alternativeCount() {
+    return static_cast<int>(available().size()) - 1;
+}
 
 bool Languages::switchTo(int localeId) {
     if (translator()) {
@@ -94,7 +97,9 @@ bool Languages::switchTo(int localeId) {
     return switched;
 }
 
-int Languages::current() { return currentId(); }
+int Languages::current() {
+    return currentId();
+}
 
 std::optional<int> Languages::choose(QWidget* parent) {
     // At the first start nothing is installed yet: the dialog's own buttons speak the

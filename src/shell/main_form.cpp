@@ -35,8 +35,7 @@ QString measurementFilter() {
     return QCoreApplication::translate("TMainForm", "Zolt-Dateien (*.zolt);;Alle Dateien (*)");
 }
 QString referenceFilter() {
-    return QCoreApplication::translate("TMainForm",
-                                       "Referenz-Dateien (*.mref);;Alle Dateien (*)");
+    return QCoreApplication::translate("TMainForm", "Referenz-Dateien (*.mref);;Alle Dateien (*)");
 }
 } // namespace
 
@@ -65,8 +64,9 @@ TMainForm::TMainForm(const Options& options) : FChooseLanguage(options.chooseLan
 
     CreateActions();
     CreateMenus();
-    FSettings->SetPrepareActionUpdate(
-        [this](bool enabled) { FActions[QStringLiteral("actMeasurementPrepare")]->setEnabled(enabled); });
+    FSettings->SetPrepareActionUpdate([this](bool enabled) {
+        FActions[QStringLiteral("actMeasurementPrepare")]->setEnabled(enabled);
+    });
     RetranslateUi();
     qApp->installEventFilter(this);
 }
@@ -75,7 +75,8 @@ TMainForm::~TMainForm() {
     qApp->removeEventFilter(this);
     SaveWindowGeometry(objectName(), pos().y(), pos().x(), width(), height());
     // Pages go before the settings they may still read.
-    while (pctrlMain->count() > 0) delete pctrlMain->widget(0);
+    while (pctrlMain->count() > 0)
+        delete pctrlMain->widget(0);
     SetActiveGlobalVars(FPreviousGlobals);
     FSettings.reset();
 }
@@ -94,9 +95,13 @@ void TMainForm::Start(const QStringList& arguments) {
 
 // ---------------------------------------------------------------- actions and menus
 
-QAction* TMainForm::action(const QString& name) const { return FActions.value(name); }
+QAction* TMainForm::action(const QString& name) const {
+    return FActions.value(name);
+}
 
-QMenu* TMainForm::menu(const QString& objectName) const { return FMenus.value(objectName); }
+QMenu* TMainForm::menu(const QString& objectName) const {
+    return FMenus.value(objectName);
+}
 
 void TMainForm::CreateActions() {
     struct Def {
@@ -114,11 +119,15 @@ void TMainForm::CreateActions() {
         {"actMeasurementNew", "Messung", 8, [this] { NewMeasurementPage(); }},
         {"actMeasurementOpen", "Messung", 3, [this] { OpenMeasurement(QString()); }},
         {"actMeasurementPrepare", "Messung", 0, nullptr},
-        {"actMeasurementStart", "Messung", 11, page([](TMessungFrame* p) { p->StartMeasurement(); })},
+        {"actMeasurementStart", "Messung", 11,
+         page([](TMessungFrame* p) { p->StartMeasurement(); })},
         {"actMeasurementStop", "Messung", 2, page([](TMessungFrame* p) { p->StopMeasurement(); })},
         {"actMeasurementSave", "Messung", 4, [this] { SaveMeasurement(false); }},
         {"actMeasurementSaveAs", "Messung", 5, [this] { SaveMeasurement(true); }},
-        {"actMeasurementClose", "Messung", 9, [this] { if (ActiveMeasurementPage()) CloseActiveTab(); }},
+        {"actMeasurementClose", "Messung", 9,
+         [this] {
+             if (ActiveMeasurementPage()) CloseActiveTab();
+         }},
         {"actMeasurementDelete", "Messung", 13, [this] { DeleteMeasurement(); }},
         {"actMeasurementClear", "Messung", 10, [this] { ClearMeasurement(); }},
         {"actMeasurementExtractRef", "Messung", 27,
@@ -181,31 +190,37 @@ void TMainForm::CreateMenus() {
     QMenu* zolt = addMenu(nullptr, "menuZolt");
     QMenu* type = addMenu(zolt, "menuZoltType");
     FTypeGroup = new QActionGroup(this);
-    for (const auto& [name, value] : {std::pair{"menuZoltTypeUSB_3", 0}, std::pair{"menuZoltTypeUSB_4", 1},
-                                      std::pair{"menuZoltTypeCom", 2}}) {
+    for (const auto& [name, value] :
+         {std::pair{"menuZoltTypeUSB_3", 0}, std::pair{"menuZoltTypeUSB_4", 1},
+          std::pair{"menuZoltTypeCom", 2}}) {
         const int t = value;
-        QAction* a = addItem(type, name, [this, t] { FSettings->SetZoltType(static_cast<quint8>(t)); });
+        QAction* a =
+            addItem(type, name, [this, t] { FSettings->SetZoltType(static_cast<quint8>(t)); });
         a->setCheckable(true);
         a->setActionGroup(FTypeGroup);
     }
     QMenu* mode = addMenu(zolt, "menuZoltMode");
     FModeGroup = new QActionGroup(this);
-    for (const auto& [name, value] : {std::pair{"menuZoltModeOnline", 0}, std::pair{"menuZoltModeReadRAM", 1}}) {
+    for (const auto& [name, value] :
+         {std::pair{"menuZoltModeOnline", 0}, std::pair{"menuZoltModeReadRAM", 1}}) {
         const int m = value;
-        QAction* a = addItem(mode, name, [this, m] { FSettings->SetZoltMode(static_cast<quint8>(m)); });
+        QAction* a =
+            addItem(mode, name, [this, m] { FSettings->SetZoltMode(static_cast<quint8>(m)); });
         a->setCheckable(true);
         a->setActionGroup(FModeGroup);
     }
     // The check marks follow the settings whenever a submenu opens.
     connect(type, &QMenu::aboutToShow, this, [this] {
         const char* names[] = {"menuZoltTypeUSB_3", "menuZoltTypeUSB_4", "menuZoltTypeCom"};
-        if (FSettings->ZoltType() <= 2) FMenuItems[QString::fromLatin1(names[FSettings->ZoltType()])]->setChecked(true);
+        if (FSettings->ZoltType() <= 2)
+            FMenuItems[QString::fromLatin1(names[FSettings->ZoltType()])]->setChecked(true);
     });
     connect(mode, &QMenu::aboutToShow, this, [this] {
         // The first USB model has no memory.
         FMenuItems[QStringLiteral("menuZoltModeReadRAM")]->setEnabled(FSettings->ZoltType() != 0);
         const char* names[] = {"menuZoltModeOnline", "menuZoltModeReadRAM"};
-        if (FSettings->ZoltMode() <= 1) FMenuItems[QString::fromLatin1(names[FSettings->ZoltMode()])]->setChecked(true);
+        if (FSettings->ZoltMode() <= 1)
+            FMenuItems[QString::fromLatin1(names[FSettings->ZoltMode()])]->setChecked(true);
     });
 
     QMenu* extra = addMenu(nullptr, "menuExtra");
@@ -241,10 +256,9 @@ void TMainForm::RetranslateUi() {
         FActions[it.key()]->setText(it.value());
 
     const QHash<QString, QString> menuTexts = {
-        {"menuFile", tr("&Datei")},      {"menuFileNew", tr("Neu")},
-        {"menuFileOpen", tr("Laden")},   {"menuZolt", tr("&Zolt")},
-        {"menuZoltType", tr("Typ")},     {"menuZoltMode", tr("Modus")},
-        {"menuExtra", tr("&Extras")},    {"menuHelp", tr("&?")},
+        {"menuFile", tr("&Datei")},   {"menuFileNew", tr("Neu")},  {"menuFileOpen", tr("Laden")},
+        {"menuZolt", tr("&Zolt")},    {"menuZoltType", tr("Typ")}, {"menuZoltMode", tr("Modus")},
+        {"menuExtra", tr("&Extras")}, {"menuHelp", tr("&?")},
     };
     for (auto it = menuTexts.begin(); it != menuTexts.end(); ++it)
         FMenus[it.key()]->setTitle(it.value());
@@ -296,7 +310,8 @@ QWidget* TMainForm::AddPage(const QString& captionBase, QWidget* view, const QSt
     view->setParent(tab);
     view->setObjectName(viewPrefix + QString::number(FPageCounter));
     layout->addWidget(view);
-    const int index = pctrlMain->addTab(tab, captionBase + QLatin1Char(' ') + QString::number(FPageCounter));
+    const int index =
+        pctrlMain->addTab(tab, captionBase + QLatin1Char(' ') + QString::number(FPageCounter));
     pctrlMain->setCurrentIndex(index);
     ++FPageCounter;
     return tab;
@@ -362,7 +377,8 @@ void TMainForm::SetActiveTabCaption(const QString& fileName) {
 
 bool TMainForm::FindOpenMeasurement(const QString& fileName) {
     for (int i = 0; i < pctrlMain->count(); ++i) {
-        auto* view = qobject_cast<TMessungFrame*>(ViewOf(i, QString::fromLatin1(kMeasurementPrefix)));
+        auto* view =
+            qobject_cast<TMessungFrame*>(ViewOf(i, QString::fromLatin1(kMeasurementPrefix)));
         if (view && view->Measurement().FileName == fileName) {
             pctrlMain->setCurrentIndex(i);
             return true;
@@ -373,7 +389,8 @@ bool TMainForm::FindOpenMeasurement(const QString& fileName) {
 
 bool TMainForm::FindOpenReference(const QString& fileName) {
     for (int i = 0; i < pctrlMain->count(); ++i) {
-        auto* view = qobject_cast<TReferenzFrame*>(ViewOf(i, QString::fromLatin1(kReferencePrefix)));
+        auto* view =
+            qobject_cast<TReferenzFrame*>(ViewOf(i, QString::fromLatin1(kReferencePrefix)));
         if (view && view->Reference().FileName == fileName) {
             pctrlMain->setCurrentIndex(i);
             return true;
@@ -432,8 +449,9 @@ void TMainForm::SaveMeasurement(bool saveAs) {
 void TMainForm::DeleteMeasurement() {
     TMessungFrame* page = ActiveMeasurementPage();
     if (!page) return;
-    if (!dialogs().confirm(tr("Soll die aktuelle Messung wirklich geschlossen und gelöscht werden?"),
-                           Dialogs::Answer::No, Dialogs::Owner::MainWindow))
+    if (!dialogs().confirm(
+            tr("Soll die aktuelle Messung wirklich geschlossen und gelöscht werden?"),
+            Dialogs::Answer::No, Dialogs::Owner::MainWindow))
         return;
     const QString file = page->Measurement().FileName;
     CloseActiveTab();
@@ -474,8 +492,9 @@ void TMainForm::CloseReference() {
 void TMainForm::DeleteReference() {
     TReferenzFrame* page = ActiveReferencePage();
     if (!page) return;
-    if (!dialogs().confirm(tr("Soll die aktuelle Referenz wirklich geschlossen und gelöscht werden?"),
-                           Dialogs::Answer::No, Dialogs::Owner::MainWindow))
+    if (!dialogs().confirm(
+            tr("Soll die aktuelle Referenz wirklich geschlossen und gelöscht werden?"),
+            Dialogs::Answer::No, Dialogs::Owner::MainWindow))
         return;
     const QString file = page->Reference().FileName;
     CloseActiveTab();

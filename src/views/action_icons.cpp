@@ -82,8 +82,13 @@ void draw(QPainter& p, int index) {
         p.setBrush(QColor(0xf3, 0xc4, 0x5f));
         p.drawRect(QRectF(3, 9, 18, 11));
         break;
-    case 4: floppy(p); break;
-    case 5: floppy(p); badge(p, kGreen, QStringLiteral("+")); break;
+    case 4:
+        floppy(p);
+        break;
+    case 5:
+        floppy(p);
+        badge(p, kGreen, QStringLiteral("+"));
+        break;
     case 6: // print
         p.setBrush(Qt::white);
         p.drawRect(QRectF(7, 3, 10, 7));
@@ -92,13 +97,20 @@ void draw(QPainter& p, int index) {
         p.setBrush(Qt::white);
         p.drawRect(QRectF(7, 15, 10, 6));
         break;
-    case 8: sheet(p); badge(p, kGreen, QStringLiteral("+")); break;
-    case 9: sheet(p); badge(p, kInk, QStringLiteral("×")); break;
+    case 8:
+        sheet(p);
+        badge(p, kGreen, QStringLiteral("+"));
+        break;
+    case 9:
+        sheet(p);
+        badge(p, kInk, QStringLiteral("×"));
+        break;
     case 10: // clear: an eraser over a curve
         curve(p, kBlue);
         p.setPen(QPen(kInk, 1.4));
         p.setBrush(QColor(0xf0, 0x8c, 0x8c));
-        p.drawPolygon(QPolygonF({QPointF(9, 20), QPointF(15, 12), QPointF(20, 16), QPointF(15, 22)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(9, 20), QPointF(15, 12), QPointF(20, 16), QPointF(15, 22)}));
         break;
     case 11: // start
         p.setPen(Qt::NoPen);
@@ -129,7 +141,8 @@ void draw(QPainter& p, int index) {
         p.drawLine(QPointF(3, 9), QPointF(17, 9));
         p.drawLine(QPointF(3, 13), QPointF(17, 13));
         badge(p, index == 16 ? kRed : kGreen,
-              index == 16 ? QStringLiteral("−") : (index == 15 ? QStringLiteral("+") : QStringLiteral("›")));
+              index == 16 ? QStringLiteral("−")
+                          : (index == 15 ? QStringLiteral("+") : QStringLiteral("›")));
         break;
     case 20: // show the reference band
         p.setPen(QPen(kInk, 1.4, Qt::DashLine));
@@ -150,20 +163,23 @@ void draw(QPainter& p, int index) {
         curve(p, kBlue);
         p.setPen(Qt::NoPen);
         p.setBrush(kInk);
-        for (const QPointF& c : {QPointF(3, 18), QPointF(13, 6), QPointF(21, 14)}) p.drawEllipse(c, 2, 2);
+        for (const QPointF& c : {QPointF(3, 18), QPointF(13, 6), QPointF(21, 14)})
+            p.drawEllipse(c, 2, 2);
         break;
     case 24: // automatic scaling: arrows to the corners
         p.setPen(QPen(kInk, 1.6));
         p.drawRect(QRectF(7, 7, 10, 10));
-        for (const auto& [a, b] : {std::pair{QPointF(7, 7), QPointF(3, 3)}, std::pair{QPointF(17, 17), QPointF(21, 21)},
-                                   std::pair{QPointF(17, 7), QPointF(21, 3)}, std::pair{QPointF(7, 17), QPointF(3, 21)}})
+        for (const auto& [a, b] :
+             {std::pair{QPointF(7, 7), QPointF(3, 3)}, std::pair{QPointF(17, 17), QPointF(21, 21)},
+              std::pair{QPointF(17, 7), QPointF(21, 3)}, std::pair{QPointF(7, 17), QPointF(3, 21)}})
             p.drawLine(a, b);
         break;
     case 25: // spreadsheet export
         p.setBrush(QColor(0x1f, 0x7a, 0x45));
         p.drawRoundedRect(QRectF(4, 3, 16, 18), 2, 2);
         p.setPen(QPen(Qt::white, 1.2));
-        for (int i = 0; i < 3; ++i) p.drawLine(QPointF(6, 8 + 4 * i), QPointF(18, 8 + 4 * i));
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(6, 8 + 4 * i), QPointF(18, 8 + 4 * i));
         p.drawLine(QPointF(11, 5), QPointF(11, 19));
         break;
     case 27: // extract a reference from a curve

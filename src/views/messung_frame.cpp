@@ -16,25 +16,25 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QFile>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextStream>
@@ -74,7 +74,9 @@ public:
 // white ones and the white tolerance band.
 const QColor kPlotBackground(0xc0, 0xc0, 0xc0);
 
-QString secondsText(double seconds) { return QLocale().toString(seconds, 'f', 2); }
+QString secondsText(double seconds) {
+    return QLocale().toString(seconds, 'f', 2);
+}
 } // namespace
 
 TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
@@ -128,7 +130,8 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     };
     cb.OnRunningChanged = [this](bool running) {
         FRunning = running;
-        if (QAction* a = host_.action(QStringLiteral("actMeasurementStart"))) a->setEnabled(!running);
+        if (QAction* a = host_.action(QStringLiteral("actMeasurementStart")))
+            a->setEnabled(!running);
         if (QAction* a = host_.action(QStringLiteral("actMeasurementStop"))) a->setEnabled(running);
     };
     FAcquisition = std::make_unique<TAcquisition>(*FMeasurement, host_.settings(), cb);
@@ -164,11 +167,17 @@ void TMessungFrame::StartMeasurement() {
     FAcquisition->Start();
 }
 
-void TMessungFrame::StopMeasurement() { FAcquisition->Stop(); }
+void TMessungFrame::StopMeasurement() {
+    FAcquisition->Stop();
+}
 
-bool TMessungFrame::HandleKeyDown(int, Qt::KeyboardModifiers) { return false; }
+bool TMessungFrame::HandleKeyDown(int, Qt::KeyboardModifiers) {
+    return false;
+}
 
-bool TMessungFrame::HandleKeyUp(int, Qt::KeyboardModifiers) { return false; }
+bool TMessungFrame::HandleKeyUp(int, Qt::KeyboardModifiers) {
+    return false;
+}
 
 // ---------------------------------------------------------------- building the widgets
 
@@ -184,7 +193,7 @@ QToolButton* TMessungFrame::addActionButton(const QString& actionName, const QSt
         proxy->setEnabled(shared->isEnabled());
         connect(shared, &QAction::changed, proxy, [proxy, shared] {
             proxy->setEnabled(shared->isEnabled());
-                proxy->setIcon(shared->icon());
+            proxy->setIcon(shared->icon());
             proxy->setText(shared->text());
         });
         connect(proxy, &QAction::triggered, shared, &QAction::trigger);
@@ -209,7 +218,6 @@ void TMessungFrame::BuildToolbar() {
     addActionButton(QStringLiteral("actMeasurementSaveAs"), tr("Messung speichern als"));
     tbarMessung->addSeparator();
 
-
     auto toggle = [this](const char* name, const QString& hint, int icon) {
         auto* a = new QAction(ActionIcon(icon), hint, this);
         a->setObjectName(QString::fromLatin1(name));
@@ -228,7 +236,8 @@ void TMessungFrame::BuildToolbar() {
     tbarMessung->addAction(refSelect);
     connect(refSelect, &QAction::triggered, this, [this] { SelectReference(); });
     tbarMessung->addSeparator();
-    addActionButton(QStringLiteral("actMeasurementExtractRef"), tr("Referenz aus Kurve extrahieren"));
+    addActionButton(QStringLiteral("actMeasurementExtractRef"),
+                    tr("Referenz aus Kurve extrahieren"));
     tbarMessung->addSeparator();
     auto [autoscale, autoscaleButton] =
         toggle("btnMeasurementAutoscale", tr("Autom. Skalierung"), 24);
@@ -319,7 +328,8 @@ QWidget* TMessungFrame::BuildChartPage() {
     lvCurves->setContextMenuPolicy(Qt::CustomContextMenu);
     lvCurves->setItemDelegate(new CurveItemDelegate(lvCurves));
     // The same ground as the plot, so the white and yellow channel names stay readable.
-    lvCurves->setStyleSheet(QStringLiteral("QListWidget { background: %1; }").arg(kPlotBackground.name()));
+    lvCurves->setStyleSheet(
+        QStringLiteral("QListWidget { background: %1; }").arg(kPlotBackground.name()));
     dl->addWidget(lvCurves, 1);
     lblTimeWindow = new QLabel(display);
     lblTimeWindow->setObjectName(QStringLiteral("lblTimeWindow"));
@@ -504,7 +514,9 @@ void TMessungFrame::UpdateChartTitle() {
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TMessungFrame::SetStatusText(const QString& text) { StatusBar->showMessage(text); }
+void TMessungFrame::SetStatusText(const QString& text) {
+    StatusBar->showMessage(text);
+}
 
 // ---------------------------------------------------------------- rows
 
@@ -513,7 +525,8 @@ void TMessungFrame::ClearMeasurement() {
     FValueModel->setLineCount(0);
     lvCurves->clear();
     comboChannel->clear();
-    for (QCPGraph* g : FSeries) g->data()->clear();
+    for (QCPGraph* g : FSeries)
+        g->data()->clear();
     FHaveData = false;
     chValues->replot();
 }
@@ -539,7 +552,8 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
     const TDataRow row = TAcquisition::MapRow(m, source);
 
     const double x = row[0] / 1000.0;
-    for (int i = 0; i < channels; ++i) AppendPoint(i, x, row[i + 1] / 10.0);
+    for (int i = 0; i < channels; ++i)
+        AppendPoint(i, x, row[i + 1] / 10.0);
     if (!m.AddRow(row)) return;
 
     FValueModel->appendLine();
@@ -602,4 +616,6 @@ void TMessungFrame::RunAnalysis() {
     chValues->replot();
 }
 
-QString TMessungFrame::maxTemperatureText() const { return lblMaxTemp->text(); }
+QString TMessungFrame::maxTemperatureText() const {
+    return lblMaxTemp->text();
+}

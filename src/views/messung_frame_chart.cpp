@@ -58,7 +58,8 @@ void TMessungFrame::BuildChannelViews() {
         tags << m.GetChannel(i)->DeviceChannel;
     }
     FValueModel->setColumns(captions, tags);
-    for (int c = 0; c <= captions.size(); ++c) vstValues->setColumnWidth(c, 75);
+    for (int c = 0; c <= captions.size(); ++c)
+        vstValues->setColumnWidth(c, 75);
 
     for (int i = 0; i < m.ChannelCount(); ++i) {
         const QString name = m.GetChannel(i)->Name;
@@ -92,7 +93,8 @@ void TMessungFrame::CreateReferenceSeries() {
 
 void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
     const TMessungInfo& m = *FMeasurement;
-    for (QCPGraph* g : FSeries) g->data()->clear();
+    for (QCPGraph* g : FSeries)
+        g->data()->clear();
     FHaveData = false;
     LoadReferenceSeries();
     if (m.RowCount() == 0) {
@@ -160,8 +162,7 @@ void TMessungFrame::SetAutoScale(bool on) {
 }
 
 void TMessungFrame::UpdateAutoRanges() {
-    if (FHaveData)
-        chValues->xAxis->setRange(FDataMinX, std::max(FDataMaxX, FDataMinX + 0.001));
+    if (FHaveData) chValues->xAxis->setRange(FDataMinX, std::max(FDataMaxX, FDataMinX + 0.001));
     ApplyTemperatureAxis();
 }
 
@@ -254,8 +255,8 @@ void TMessungFrame::DeleteSelectedSeries() {
 void TMessungFrame::RenameColumn(int column) {
     if (column < 1) return;
     const QString old = FValueModel->columnCaption(column);
-    const auto entry = dialogs().inputText(tr("Umbennen"), tr("Geben Sie den neuen Kanal-Namen ein:"),
-                                           old, false);
+    const auto entry =
+        dialogs().inputText(tr("Umbennen"), tr("Geben Sie den neuen Kanal-Namen ein:"), old, false);
     if (!entry) return;
     FValueModel->setColumnCaption(column, *entry);
     TMessungInfo& m = *FMeasurement;
@@ -334,7 +335,8 @@ void TMessungFrame::ExtractReference() {
         return;
     }
     QStringList names;
-    for (int i = 0; i < m.ChannelCount(); ++i) names << m.GetChannel(i)->Name;
+    for (int i = 0; i < m.ChannelCount(); ++i)
+        names << m.GetChannel(i)->Name;
     int channel = 0;
     QString deltaText;
     if (FExtractDialog) {

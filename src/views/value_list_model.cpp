@@ -23,9 +23,13 @@ void ValueListModel::setColumnCaption(int column, const QString& caption) {
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
-QString ValueListModel::columnCaption(int column) const { return captions_.value(column); }
+QString ValueListModel::columnCaption(int column) const {
+    return captions_.value(column);
+}
 
-int ValueListModel::columnTag(int column) const { return tags_.value(column); }
+int ValueListModel::columnTag(int column) const {
+    return tags_.value(column);
+}
 
 void ValueListModel::setLineCount(int count) {
     beginResetModel();
@@ -68,7 +72,8 @@ QVariant ValueListModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return column == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    default: return {};
+    default:
+        return {};
     }
 }
 

@@ -61,15 +61,15 @@ protected:
         cb.OnStatusText = [this](const QString& t) { status << t; };
         cb.OnRunningChanged = [this](bool r) { running << r; };
         cb.OnReadoutDone = [this] { ++readouts; };
-        return std::make_unique<TAcquisition>(
-            measurement, settings, cb, [this, channels](quint8 type, const TGlobalVars&) {
-                ++created;
-                lastType = type;
-                auto* d = new FakeZolt(channels);
-                d->released = &released;
-                lastDevice = d;
-                return d;
-            });
+        return std::make_unique<TAcquisition>(measurement, settings, cb,
+                                              [this, channels](quint8 type, const TGlobalVars&) {
+                                                  ++created;
+                                                  lastType = type;
+                                                  auto* d = new FakeZolt(channels);
+                                                  d->released = &released;
+                                                  lastDevice = d;
+                                                  return d;
+                                              });
     }
 
     LocaleScope german;
@@ -154,7 +154,8 @@ TEST_F(AcquisitionTest, InvalidSettingsAndMissingHardwareAreRefusedWithAMessage)
     }
     EXPECT_EQ(created, 0);
     a->Stop();
-    EXPECT_EQ(d.last().text, "Messung kann nicht gestoppt werden, da keine Messhardware initialisiert ist.");
+    EXPECT_EQ(d.last().text,
+              "Messung kann nicht gestoppt werden, da keine Messhardware initialisiert ist.");
     EXPECT_EQ(running.last(), false) << "the actions are reset all the same";
 }
 

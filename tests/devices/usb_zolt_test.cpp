@@ -149,7 +149,8 @@ TEST_F(UsbZoltTest, OnlineRowsHoldTheTimeAndThePresentChannels) {
     device->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return device->RowLog.size() >= 1; }, 5000));
     device->Stop();
-    EXPECT_TRUE(device->RowLog.first().endsWith(",215,65486,1000")) << device->RowLog.first().toStdString();
+    EXPECT_TRUE(device->RowLog.first().endsWith(",215,65486,1000"))
+        << device->RowLog.first().toStdString();
 }
 
 TEST_F(UsbZoltTest, ReadOutDeliversEveryRecordWithProgress) {

@@ -6,10 +6,12 @@
 
 TEST(Win1252, RoundTripsEveryByteAndMapsTheUnknownToQuestionMark) {
     QByteArray all;
-    for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
     EXPECT_EQ(toWin1252(fromWin1252(all)), all);
     EXPECT_EQ(fromWin1252(QByteArray("\x80\x9f\xe4\xdf", 4)), QString::fromUtf8("€Ÿäß"));
-    EXPECT_EQ(toWin1252(QString::fromUtf8("Grad °C – €")), QByteArray("Grad \xb0" "C \x96 \x80"));
+    EXPECT_EQ(toWin1252(QString::fromUtf8("Grad °C – €")), QByteArray("Grad \xb0"
+                                                                      "C \x96 \x80"));
     EXPECT_EQ(toWin1252(QString::fromUtf8("Ω✓")), QByteArray("??"));
 }
 

@@ -14,10 +14,11 @@ TEST(GlobalUnit, ParseNumberKeepsOnlyDigitsAndCommas) {
         const char* text;
         double value;
     } cases[] = {
-        {"", 0},           {"abc", 0},     {",,", 0},          {"-12,5 °C", 12.5},
-        {"1.234,5", 1234.5}, {"42", 42},   {"3,", 3},
+        {"", 0},    {"abc", 0}, {",,", 0}, {"-12,5 °C", 12.5}, {"1.234,5", 1234.5},
+        {"42", 42}, {"3,", 3},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ParseNumber(QString::fromUtf8(c.text)), c.value) << c.text;
 
     LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_DOUBLE_EQ(ParseNumber("12,5"), 0) << "a comma is no decimal separator here";
@@ -63,7 +64,10 @@ TEST(GlobalUnit, MessagesGoThroughTheDialogs) {
     EXPECT_FALSE(ConfirmDiscardChanges());
 
     QString opened;
-    SetDocumentOpener([&](const QString& f) { opened = f; return true; });
+    SetDocumentOpener([&](const QString& f) {
+        opened = f;
+        return true;
+    });
     OpenDocument(nullptr, "/tmp/x.xls");
     SetDocumentOpener({});
     EXPECT_EQ(opened, "/tmp/x.xls");

@@ -13,8 +13,13 @@ TEST(GlobalVars, DefaultsWithoutStoredValues) {
     std::vector<bool> prepare;
     int asked = 0;
     {
-        TGlobalVars g(store, [&]() -> std::optional<int> { ++asked; return 9; },
-                      [&](bool on) { prepare.push_back(on); });
+        TGlobalVars g(
+            store,
+            [&]() -> std::optional<int> {
+                ++asked;
+                return 9;
+            },
+            [&](bool on) { prepare.push_back(on); });
         EXPECT_EQ(g.ZoltType(), 1);
         EXPECT_EQ(g.ZoltMode(), 0);
         EXPECT_EQ(g.COMPort(), 1);
@@ -35,7 +40,10 @@ TEST(GlobalVars, DefaultsWithoutStoredValues) {
     EXPECT_EQ(store.get(Scope::System, "MasterPW"), QVariant(QString()));
 
     // A stored language is not asked for again.
-    TGlobalVars again(store, [&]() -> std::optional<int> { ++asked; return 7; });
+    TGlobalVars again(store, [&]() -> std::optional<int> {
+        ++asked;
+        return 7;
+    });
     EXPECT_EQ(again.LocaleID(), 9);
     EXPECT_EQ(asked, 1);
 }

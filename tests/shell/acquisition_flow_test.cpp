@@ -102,7 +102,8 @@ TEST_F(FlowTest, ClosingARunningPageStopsItsAcquisition) {
     EXPECT_FALSE(form->action("actMeasurementStart")->isEnabled());
     page()->StartMeasurement(); // refused in code too, not only by the disabled action
     ASSERT_FALSE(dialogs.calls().empty());
-    EXPECT_EQ(dialogs.last().text, "Es läuft bereits eine Messung. Bitte stoppen Sie diese zuerst.");
+    EXPECT_EQ(dialogs.last().text,
+              "Es läuft bereits eine Messung. Bitte stoppen Sie diese zuerst.");
     form->pages()->setCurrentIndex(0);
     trigger("actMeasurementClose");
     EXPECT_EQ(TAcquisition::Running(), nullptr);

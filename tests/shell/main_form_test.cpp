@@ -32,7 +32,8 @@ protected:
     }
     QStringList captions(const TMainForm& f) const {
         QStringList out;
-        for (int i = 0; i < f.pages()->count(); ++i) out << f.pages()->tabText(i);
+        for (int i = 0; i < f.pages()->count(); ++i)
+            out << f.pages()->tabText(i);
         return out;
     }
     // A small measurement file written by the program itself.
@@ -123,7 +124,8 @@ TEST_F(MainFormTest, DeleteAsksThenClosesAndRemovesTheFile) {
     dialogs.answer(Answer::No);
     f->findChild<QAction*>("menuFileDelete")->trigger();
     EXPECT_EQ(f->pages()->count(), 1);
-    EXPECT_EQ(dialogs.last().text, "Soll die aktuelle Messung wirklich geschlossen und gelöscht werden?");
+    EXPECT_EQ(dialogs.last().text,
+              "Soll die aktuelle Messung wirklich geschlossen und gelöscht werden?");
     EXPECT_EQ(dialogs.last().defaultAnswer, Answer::No);
     dialogs.answer(Answer::Yes);
     f->findChild<QAction*>("menuFileDelete")->trigger();

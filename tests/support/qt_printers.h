@@ -6,7 +6,9 @@
 #include <ostream>
 
 // Readable Qt values in GoogleTest failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QByteArray& b, std::ostream* os) {
     *os << "bytes[" << b.toHex(' ').toStdString() << ']';
 }

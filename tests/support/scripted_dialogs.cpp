@@ -7,11 +7,16 @@
 namespace {
 const char* kindName(ScriptedDialogs::Kind k) {
     switch (k) {
-    case ScriptedDialogs::Kind::Message: return "message";
-    case ScriptedDialogs::Kind::Input: return "input";
-    case ScriptedDialogs::Kind::OpenFile: return "open file";
-    case ScriptedDialogs::Kind::SaveFile: return "save file";
-    case ScriptedDialogs::Kind::Color: return "colour";
+    case ScriptedDialogs::Kind::Message:
+        return "message";
+    case ScriptedDialogs::Kind::Input:
+        return "input";
+    case ScriptedDialogs::Kind::OpenFile:
+        return "open file";
+    case ScriptedDialogs::Kind::SaveFile:
+        return "save file";
+    case ScriptedDialogs::Kind::Color:
+        return "colour";
     }
     return "?";
 }
@@ -85,8 +90,7 @@ std::optional<QString> ScriptedDialogs::inputText(const QString& caption, const 
 }
 
 std::optional<Dialogs::FileChoice> ScriptedDialogs::openFile(const QString& caption,
-                                                             const QString& filter,
-                                                             const QString&,
+                                                             const QString& filter, const QString&,
                                                              const QString& proposed) {
     Call call{Kind::OpenFile, caption, filter};
     call.proposed = proposed;
@@ -95,8 +99,7 @@ std::optional<Dialogs::FileChoice> ScriptedDialogs::openFile(const QString& capt
 }
 
 std::optional<Dialogs::FileChoice> ScriptedDialogs::saveFile(const QString& caption,
-                                                             const QString& filter,
-                                                             const QString&,
+                                                             const QString& filter, const QString&,
                                                              const QString& proposed,
                                                              int filterIndex) {
     Call call{Kind::SaveFile, caption, filter};

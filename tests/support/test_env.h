@@ -27,10 +27,14 @@ private:
 // Sets the default locale for the scope (the German examples need ",").
 class LocaleScope {
 public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
+    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) {
+        QLocale::setDefault(locale);
+    }
     ~LocaleScope() { QLocale::setDefault(previous_); }
 
 private:
     QLocale previous_;
 };
-inline QLocale germanLocale() { return QLocale(QLocale::German, QLocale::Germany); }
+inline QLocale germanLocale() {
+    return QLocale(QLocale::German, QLocale::Germany);
+}

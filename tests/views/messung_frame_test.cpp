@@ -15,8 +15,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSlider>
 #include <QTableView>
 
@@ -28,9 +28,10 @@ using Answer = Dialogs::Answer;
 class TestHost : public MessungHost {
 public:
     TestHost() : settings_(store_) {
-        for (const char* name : {"actMeasurementStart", "actMeasurementStop", "actMeasurementPrepare",
-                                 "actMeasurementClear", "actMeasurementOpen", "actMeasurementSave",
-                                 "actMeasurementSaveAs"}) {
+        for (const char* name :
+             {"actMeasurementStart", "actMeasurementStop", "actMeasurementPrepare",
+              "actMeasurementClear", "actMeasurementOpen", "actMeasurementSave",
+              "actMeasurementSaveAs"}) {
             auto* a = new QAction(QString::fromLatin1(name), &owner_);
             a->setObjectName(QString::fromLatin1(name));
             actions_.insert(a->objectName(), a);
@@ -131,7 +132,8 @@ TEST_F(FrameTest, RenamingAColumnRenamesChannelItemAndSeries) {
     EXPECT_EQ(frame.Measurement().GetChannel(1)->Name, "Ofen oben");
     EXPECT_EQ(frame.curveList()->item(1)->text(), "Ofen oben");
     EXPECT_EQ(frame.series(1)->name(), "Ofen oben");
-    EXPECT_EQ(frame.valueModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Ofen oben");
+    EXPECT_EQ(frame.valueModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+              "Ofen oben");
 
     // The curve list no longer holds the channel's name: only the channel is renamed.
     frame.curveList()->item(0)->setText("anders");
@@ -166,7 +168,8 @@ TEST_F(FrameTest, DeletingAChannelOfAProtectedMeasurementNeedsItsPassword) {
 }
 
 TEST_F(FrameTest, InterpolatedRowsAreGreyInTheValueList) {
-    for (quint32 i = 0; i < 6; ++i) frame.HandleDataRow({i * 600, 200 + i, 100});
+    for (quint32 i = 0; i < 6; ++i)
+        frame.HandleDataRow({i * 600, 200 + i, 100});
     frame.Measurement().SetInterpolation(true);
     frame.RefreshFromMeasurement(false);
     EXPECT_EQ(frame.valueModel()->rowCount(), 31);
@@ -203,7 +206,8 @@ TEST_F(FrameTest, ShowingAMissingReferenceAsksForOneAndGivesUpOnCancel) {
 }
 
 TEST_F(FrameTest, ExtractionBuildsAReferenceWithTheRoundedTolerance) {
-    for (quint32 i = 0; i < 1000; ++i) frame.HandleDataRow({i * 500, 200 + i % 7, 300});
+    for (quint32 i = 0; i < 1000; ++i)
+        frame.HandleDataRow({i * 500, 200 + i % 7, 300});
     struct Case {
         const char* text;
         quint32 tenths;
@@ -223,7 +227,8 @@ TEST_F(FrameTest, ExtractionBuildsAReferenceWithTheRoundedTolerance) {
     TestHost emptyHost;
     TMessungFrame empty(emptyHost);
     empty.ExtractReference();
-    EXPECT_EQ(d.last().text, "Die Messung enthält keine Kanäle, die als Referenz extrahiert werden können.");
+    EXPECT_EQ(d.last().text,
+              "Die Messung enthält keine Kanäle, die als Referenz extrahiert werden können.");
     EXPECT_EQ(emptyHost.referencePages, 0);
 }
 

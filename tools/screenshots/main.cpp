@@ -40,9 +40,12 @@ void fillFurnaceRun(TMessungInfo& m) {
             const double cool = t > 2400 ? (heat - 25) * (1 - std::exp(-(t - 2400) / 400.0)) : 0;
             return 250 + (heat - cool) * 10 + 15 * std::sin(t / 37.0);
         };
-        TDataRow row{static_cast<quint32>(s * 1000), static_cast<quint32>(curve(820, 300, 0)),
-                     static_cast<quint32>(curve(790, 380, 20)), static_cast<quint32>(curve(760, 520, 60)),
-                     static_cast<quint32>(260 + 40 * (1 - std::exp(-t / 900)) * 10 / 10), 1};
+        TDataRow row{static_cast<quint32>(s * 1000),
+                     static_cast<quint32>(curve(820, 300, 0)),
+                     static_cast<quint32>(curve(790, 380, 20)),
+                     static_cast<quint32>(curve(760, 520, 60)),
+                     static_cast<quint32>(260 + 40 * (1 - std::exp(-t / 900)) * 10 / 10),
+                     1};
         m.AddRow(row);
     }
 }
@@ -60,7 +63,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);
     QStringList shots;
-    for (int i = 2; i < argc; ++i) shots << QString::fromLocal8Bit(argv[i]);
+    for (int i = 2; i < argc; ++i)
+        shots << QString::fromLocal8Bit(argv[i]);
     const QString language = qEnvironmentVariable("ZOLT_SCREENSHOT_LANGUAGE", QStringLiteral("de"));
 
     QtDialogs dialogs;

@@ -10,10 +10,14 @@
 namespace {
 QMessageBox::StandardButton toButton(Dialogs::Answer a) {
     switch (a) {
-    case Dialogs::Answer::Ok: return QMessageBox::Ok;
-    case Dialogs::Answer::Cancel: return QMessageBox::Cancel;
-    case Dialogs::Answer::Yes: return QMessageBox::Yes;
-    case Dialogs::Answer::No: return QMessageBox::No;
+    case Dialogs::Answer::Ok:
+        return QMessageBox::Ok;
+    case Dialogs::Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Dialogs::Answer::Yes:
+        return QMessageBox::Yes;
+    case Dialogs::Answer::No:
+        return QMessageBox::No;
     }
     return QMessageBox::NoButton;
 }
@@ -33,9 +37,12 @@ QString startPath(const QString& folder, const QString& proposed) {
 
 QWidget* QtDialogs::parentFor(Owner owner) const {
     switch (owner) {
-    case Owner::MainWindow: return mainWindow_ ? mainWindow_.data() : QApplication::activeWindow();
-    case Owner::ActiveWindow: return QApplication::activeWindow();
-    case Owner::None: return nullptr;
+    case Owner::MainWindow:
+        return mainWindow_ ? mainWindow_.data() : QApplication::activeWindow();
+    case Owner::ActiveWindow:
+        return QApplication::activeWindow();
+    case Owner::None:
+        return nullptr;
     }
     return nullptr;
 }
@@ -46,18 +53,36 @@ Dialogs::Answer QtDialogs::message(const QString& caption, const QString& text, 
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     QMessageBox::StandardButtons set;
     switch (buttons) {
-    case Buttons::Ok: set = QMessageBox::Ok; break;
-    case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
-    case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::Ok:
+        set = QMessageBox::Ok;
+        break;
+    case Buttons::OkCancel:
+        set = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case Buttons::YesNo:
+        set = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case Buttons::YesNoCancel:
+        set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
     }
     box.setStandardButtons(set);
     box.setDefaultButton(toButton(defaultAnswer));
@@ -67,10 +92,14 @@ Dialogs::Answer QtDialogs::message(const QString& caption, const QString& text, 
     else if (set & QMessageBox::No)
         box.setEscapeButton(QMessageBox::No);
     switch (box.exec()) {
-    case QMessageBox::Ok: return Answer::Ok;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return Answer::Cancel;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
     }
 }
 
@@ -85,8 +114,7 @@ std::optional<QString> QtDialogs::inputText(const QString& caption, const QStrin
 }
 
 std::optional<Dialogs::FileChoice> QtDialogs::openFile(const QString& caption,
-                                                       const QString& filter,
-                                                       const QString& folder,
+                                                       const QString& filter, const QString& folder,
                                                        const QString& proposed) {
     QString selected;
     const QString path = QFileDialog::getOpenFileName(
@@ -96,8 +124,7 @@ std::optional<Dialogs::FileChoice> QtDialogs::openFile(const QString& caption,
 }
 
 std::optional<Dialogs::FileChoice> QtDialogs::saveFile(const QString& caption,
-                                                       const QString& filter,
-                                                       const QString& folder,
+                                                       const QString& filter, const QString& folder,
                                                        const QString& proposed, int filterIndex) {
     const QStringList filters = filter.split(QStringLiteral(";;"));
     QString selected = filters.value(filterIndex);
