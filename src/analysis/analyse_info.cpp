@@ -3,7 +3,7 @@
 #include "analysis/analyse_definition.h"
 #include "model/messung_info.h"
 #include "platform/dialogs.h"
-#include "settings/global_unit.h"
+#include "platform/program_folder.h"
 
 #include <QFile>
 #include <QFileInfo>

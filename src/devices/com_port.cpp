@@ -3,6 +3,7 @@
 #include "platform/settings_backend.h"
 
 #include <QRegularExpression>
+#include <QSerialPort>
 
 QString ResolveComPort(const QString& portName, SettingsBackend* settings) {
     static const QRegularExpression pattern(QStringLiteral("^COM([0-9]{1,3})$"),
@@ -26,4 +27,20 @@ QString ResolveComPort(const QString& portName, SettingsBackend* settings) {
     if (fromSettings && !fromSettings->trimmed().isEmpty()) return fromSettings->trimmed();
 
     return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+}
+
+bool OpenSerialPort(QSerialPort& port, bool online, QString* error) {
+    port.setBaudRate(online ? QSerialPort::Baud4800 : QSerialPort::Baud9600);
+    port.setDataBits(online ? QSerialPort::Data7 : QSerialPort::Data8);
+    port.setParity(online ? QSerialPort::EvenParity : QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    // Exclusive: QSerialPort locks the port and refuses a second opener.
+    if (!port.open(QIODevice::ReadWrite)) {
+        if (error) *error = port.errorString();
+        return false;
+    }
+    // Whatever the device sent while nobody listened is stale.
+    port.clear();
+    return true;
 }

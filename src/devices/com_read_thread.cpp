@@ -1,6 +1,7 @@
 #include "devices/com_read_thread.h"
 
-#include "devices/ser_zolt.h"
+#include "devices/com_port.h"
+#include "devices/ser_memory.h"
 #include "devices/zolt.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ bool TComReadThread::StartAndOpen(QString* error) {
 void TComReadThread::run() {
     QSerialPort port;
     port.setPortName(portPath_);
-    openOk_ = TSerZolt::OpenSerialPort(port, true, &openError_);
+    openOk_ = OpenSerialPort(port, true, &openError_);
     opened_.release();
     if (!openOk_) return;
 

@@ -67,22 +67,6 @@ QString TSerZolt::PortErrorText(const QString& reason) const {
         .arg(PortName, PortPath(), reason);
 }
 
-bool TSerZolt::OpenSerialPort(QSerialPort& port, bool online, QString* error) {
-    port.setBaudRate(online ? QSerialPort::Baud4800 : QSerialPort::Baud9600);
-    port.setDataBits(online ? QSerialPort::Data7 : QSerialPort::Data8);
-    port.setParity(online ? QSerialPort::EvenParity : QSerialPort::NoParity);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    // Exclusive: QSerialPort locks the port and refuses a second opener.
-    if (!port.open(QIODevice::ReadWrite)) {
-        if (error) *error = port.errorString();
-        return false;
-    }
-    // Whatever the device sent while nobody listened is stale.
-    port.clear();
-    return true;
-}
-
 bool TSerZolt::OpenPort(bool online) {
     ClosePort();
     auto* port = new QSerialPort(this);

@@ -72,8 +72,6 @@ public:
 
     // The device path PortName stands for (see ResolveComPort).
     QString PortPath() const;
-    // Opens `port` (its name already set) with the settings of the mode; exclusive.
-    static bool OpenSerialPort(QSerialPort& port, bool online, QString* error);
     // "Die Schnittstelle ... kann nicht geöffnet werden ..." for PortName.
     QString PortErrorText(const QString& reason) const;
 

@@ -2,7 +2,7 @@
 
 #include "driver/zolt3.h"
 #include "platform/dialogs.h"
-#include "settings/global_unit.h"
+#include "platform/program_folder.h"
 
 #include <QFile>
 #include <QThread>

@@ -3,9 +3,9 @@
 #include "model/file_io.h"
 #include "model/messung_info.h"
 #include "platform/dialogs.h"
+#include "platform/program_folder.h"
 #include "platform/win1252.h"
 #include "settings/active_global_vars.h"
-#include "settings/global_unit.h"
 #include "settings/global_vars.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "model/messung_info.h"
 
+#include "model/password.h"
 #include "model/spline.h"
 #include "platform/dialogs.h"
 #include "platform/ole_date.h"
-#include "settings/global_unit.h"
 
 #include <QDateTime>
 

@@ -2,9 +2,9 @@
 
 #include "model/file_io.h"
 #include "model/messung_info.h"
+#include "platform/locale_text.h"
 #include "platform/ole_date.h"
 #include "platform/win1252.h"
-#include "settings/global_unit.h"
 
 #include <QLocale>
 #include <QSaveFile>

@@ -1,6 +1,7 @@
 #include "references/extract_ref_form.h"
 
-#include "settings/global_unit.h"
+#include "platform/gui/input_prompts.h"
+#include "platform/window_geometry.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "shell/languages.h"
 
-#include "settings/global_unit.h"
+#include "platform/program_folder.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -2,13 +2,15 @@
 
 #include "analysis/analyse_info.h"
 #include "devices/acquisition.h"
+#include "model/measurement_protection.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
+#include "platform/colors.h"
 #include "platform/dialogs.h"
+#include "platform/locale_text.h"
 #include "platform/ole_date.h"
-#include "settings/global_unit.h"
+#include "platform/program_folder.h"
 #include "settings/global_vars.h"
-#include "settings/measurement_protection.h"
 #include "views/action_icons.h"
 #include "views/value_list_model.h"
 
@@ -468,7 +470,7 @@ QWidget* TMessungFrame::BuildInfoPage() {
     btnPassword->setObjectName(QStringLiteral("btnPassword"));
     btnPassword->setFlat(true);
     connect(btnPassword, &QPushButton::clicked, this,
-            [this] { MeasurementProtection::Protect(*FMeasurement, host_.settings()); });
+            [this] { MeasurementProtection::Protect(*FMeasurement, host_.settings().MasterPW()); });
     form->addRow(QString(), btnPassword);
     return page;
 }

@@ -1,10 +1,10 @@
 // The chart, curve list and value list of the measurement page.
+#include "model/measurement_protection.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
+#include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "references/extract_ref_form.h"
-#include "settings/global_unit.h"
-#include "settings/measurement_protection.h"
 #include "views/messung_frame.h"
 #include "views/value_list_model.h"
 

@@ -1,7 +1,7 @@
 #include "model/messung_info.h"
+#include "model/password.h"
 #include "platform/win1252.h"
 #include "settings/active_global_vars.h"
-#include "settings/global_unit.h"
 #include "settings/global_vars.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"

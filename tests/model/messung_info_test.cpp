@@ -1,6 +1,6 @@
 #include "model/messung_info.h"
+#include "model/password.h"
 #include "model/spline.h"
-#include "settings/global_unit.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "settings/global_unit.h"
+#include "platform/program_folder.h"
 
 // The folder of test data files beside the tests.
 inline QString testDataPath(const QString& relative) {

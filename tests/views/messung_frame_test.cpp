@@ -1,9 +1,9 @@
 #include "views/messung_frame.h"
 
 #include "model/messung_info.h"
+#include "model/password.h"
 #include "model/referenz_info.h"
 #include "platform/settings_backend.h"
-#include "settings/global_unit.h"
 #include "settings/global_vars.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"

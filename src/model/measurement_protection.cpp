@@ -1,17 +1,16 @@
-#include "settings/measurement_protection.h"
+#include "model/measurement_protection.h"
 
 #include "model/messung_info.h"
+#include "model/password.h"
 #include "platform/dialogs.h"
-#include "settings/global_unit.h"
-#include "settings/global_vars.h"
 
-bool MeasurementProtection::Protect(TMessungInfo& measurement, const TGlobalVars& settings) {
-    if (measurement.Password.isEmpty() && !settings.MasterPW().isEmpty()) {
+bool MeasurementProtection::Protect(TMessungInfo& measurement, const QByteArray& masterPassword) {
+    if (measurement.Password.isEmpty() && !masterPassword.isEmpty()) {
         for (;;) {
             const auto entry = dialogs().inputText(
                 tr("Passwort eingeben"), tr("Bitte Master-Passwort eingeben:"), QString(), true);
             if (!entry) return false;
-            if (EncodePassword(*entry) == settings.MasterPW()) break;
+            if (EncodePassword(*entry) == masterPassword) break;
         }
     }
     // Shown in clear: a mistyped password nobody saw would lock the measurement for good.
@@ -44,10 +43,10 @@ bool MeasurementProtection::DeleteChannel(TMessungInfo& measurement, int channel
 }
 
 MeasurementProtection::MasterChange
-MeasurementProtection::ChangeMasterPassword(TGlobalVars& settings, const QString& oldPassword,
+MeasurementProtection::ChangeMasterPassword(QByteArray& masterPassword, const QString& oldPassword,
                                             const QString& newPassword,
                                             const QString& confirmation) {
-    if (EncodePassword(oldPassword) != settings.MasterPW()) {
+    if (EncodePassword(oldPassword) != masterPassword) {
         dialogs().warning(tr("Info"), tr("Das alte Hauptkennwort ist nicht korrekt!"));
         return MasterChange::WrongOldPassword;
     }
@@ -56,7 +55,7 @@ MeasurementProtection::ChangeMasterPassword(TGlobalVars& settings, const QString
                           tr("Die beiden eingegebenen neuen Passwörter stimmen nicht überein!"));
         return MasterChange::Mismatch;
     }
-    settings.SetMasterPW(EncodePassword(newPassword));
+    masterPassword = EncodePassword(newPassword);
     dialogs().info(tr("Das Hauptkennwort wurde erfolgreich geändert!"));
     return MasterChange::Changed;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 
-class TGlobalVars;
 class TMessungInfo;
 
 // Password protection of measurements and the master password. Every question goes
-// through dialogs(); passwords are only ever compared encoded.
+// through dialogs(); passwords are only ever compared encoded. The master password is
+// handed in encoded, as the settings keep it ("" when none is set).
 class MeasurementProtection {
     Q_DECLARE_TR_FUNCTIONS(MeasurementProtection)
 
@@ -17,7 +18,7 @@ public:
     // measurement's own gate (which wants the current password of a protected one).
     // An empty new password removes the protection. True when the measurement now
     // carries the new password; false when a prompt was cancelled.
-    static bool Protect(TMessungInfo& measurement, const TGlobalVars& settings);
+    static bool Protect(TMessungInfo& measurement, const QByteArray& masterPassword);
 
     // "Messreihe löschen": confirms, then asks for the measurement's password when it has
     // one, then deletes the channel. True when it was deleted; the caller rebuilds its
@@ -26,9 +27,10 @@ public:
 
     enum class MasterChange { Changed, WrongOldPassword, Mismatch };
     // The OK button of the master password dialog, with the texts of its three fields.
-    // Shows the outcome; the dialog closes only on Changed. An empty new password removes
-    // the master password.
-    static MasterChange ChangeMasterPassword(TGlobalVars& settings, const QString& oldPassword,
+    // Shows the outcome; the dialog closes only on Changed, with `masterPassword` then
+    // holding the new encoded password for the caller to store. An empty new password
+    // removes the master password.
+    static MasterChange ChangeMasterPassword(QByteArray& masterPassword, const QString& oldPassword,
                                              const QString& newPassword,
                                              const QString& confirmation);
 };

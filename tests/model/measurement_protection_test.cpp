@@ -1,8 +1,7 @@
-#include "settings/measurement_protection.h"
+#include "model/measurement_protection.h"
 
 #include "model/messung_info.h"
-#include "settings/global_unit.h"
-#include "settings/global_vars.h"
+#include "model/password.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 
@@ -27,30 +26,23 @@ QStringList prompts(const ScriptedDialogs& d) {
     }
     return out;
 }
-
-struct Settings {
-    MemorySettingsBackend store;
-    TGlobalVars vars{store};
-};
 } // namespace
 
 TEST(MeasurementProtection, ProtectWithoutMasterAsksOnlyForTheNewPassword) {
-    Settings s;
     TMessungInfo m;
     ScopedScriptedDialogs d;
     d.text("geheim");
-    EXPECT_TRUE(MeasurementProtection::Protect(m, s.vars));
+    EXPECT_TRUE(MeasurementProtection::Protect(m, QByteArray()));
     EXPECT_EQ(prompts(d), QStringList{kNewPrompt});
     EXPECT_EQ(m.Password, EncodePassword("geheim"));
 }
 
 TEST(MeasurementProtection, ProtectAsksForTheMasterUntilItMatches) {
-    Settings s;
-    s.vars.SetMasterPW(EncodePassword("Chef"));
+    const QByteArray master = EncodePassword("Chef");
     TMessungInfo m;
     ScopedScriptedDialogs d;
     d.text("chef").text("Chef").text("geheim"); // case matters
-    EXPECT_TRUE(MeasurementProtection::Protect(m, s.vars));
+    EXPECT_TRUE(MeasurementProtection::Protect(m, master));
     EXPECT_EQ(prompts(d), QStringList({kMasterPrompt, kMasterPrompt, kNewPrompt}));
     EXPECT_TRUE(d.calls()[0].masked);
     EXPECT_TRUE(d.calls()[1].proposed.isEmpty()) << "the entry starts empty each time";
@@ -60,30 +52,29 @@ TEST(MeasurementProtection, ProtectAsksForTheMasterUntilItMatches) {
     TMessungInfo n;
     d.clear();
     d.text("falsch").cancelInput();
-    EXPECT_FALSE(MeasurementProtection::Protect(n, s.vars));
+    EXPECT_FALSE(MeasurementProtection::Protect(n, master));
     d.text("Chef").cancelInput();
-    EXPECT_FALSE(MeasurementProtection::Protect(n, s.vars));
+    EXPECT_FALSE(MeasurementProtection::Protect(n, master));
     EXPECT_TRUE(n.Password.isEmpty());
 }
 
 TEST(MeasurementProtection, ProtectedMeasurementWantsItsOwnPasswordNotTheMaster) {
-    Settings s;
-    s.vars.SetMasterPW(EncodePassword("Chef"));
+    const QByteArray master = EncodePassword("Chef");
     TMessungInfo m;
     m.Password = EncodePassword("alt");
     ScopedScriptedDialogs d;
     d.text("neu").text("Chef").text("alt");
-    EXPECT_TRUE(MeasurementProtection::Protect(m, s.vars));
+    EXPECT_TRUE(MeasurementProtection::Protect(m, master));
     EXPECT_EQ(prompts(d), QStringList({kNewPrompt, kGatePrompt, kGatePrompt}));
     EXPECT_EQ(m.Password, EncodePassword("neu"));
 
     // Cancelling the gate keeps the old password; an empty one unprotects.
     d.clear();
     d.text("anders").cancelInput();
-    EXPECT_FALSE(MeasurementProtection::Protect(m, s.vars));
+    EXPECT_FALSE(MeasurementProtection::Protect(m, master));
     EXPECT_EQ(m.Password, EncodePassword("neu"));
     d.text("").text("neu");
-    EXPECT_TRUE(MeasurementProtection::Protect(m, s.vars));
+    EXPECT_TRUE(MeasurementProtection::Protect(m, master));
     EXPECT_TRUE(m.Password.isEmpty());
 }
 
@@ -136,7 +127,7 @@ TEST(MeasurementProtection, DeletingAChannel) {
 }
 
 TEST(MeasurementProtection, ChangingTheMasterPassword) {
-    Settings s;
+    QByteArray master;
     ScopedScriptedDialogs d;
     auto lastMessage = [&] {
         const auto m = d.messages();
@@ -144,31 +135,31 @@ TEST(MeasurementProtection, ChangingTheMasterPassword) {
     };
 
     // No master yet: an empty old password is right.
-    EXPECT_EQ(MeasurementProtection::ChangeMasterPassword(s.vars, "", "Chef", "Chef"),
+    EXPECT_EQ(MeasurementProtection::ChangeMasterPassword(master, "", "Chef", "Chef"),
               Change::Changed);
     EXPECT_EQ(lastMessage(), "Info: Das Hauptkennwort wurde erfolgreich geändert!");
     EXPECT_EQ(d.messages().back().icon, Dialogs::Icon::Information);
-    EXPECT_EQ(s.vars.MasterPW(), EncodePassword("Chef"));
+    EXPECT_EQ(master, EncodePassword("Chef"));
 
-    EXPECT_EQ(MeasurementProtection::ChangeMasterPassword(s.vars, "", "x", "x"),
+    EXPECT_EQ(MeasurementProtection::ChangeMasterPassword(master, "", "x", "x"),
               Change::WrongOldPassword);
     EXPECT_EQ(lastMessage(), "Info: Das alte Hauptkennwort ist nicht korrekt!");
     EXPECT_EQ(d.messages().back().icon, Dialogs::Icon::Warning);
 
-    EXPECT_EQ(MeasurementProtection::ChangeMasterPassword(s.vars, "Chef", "Neu", "neu"),
+    EXPECT_EQ(MeasurementProtection::ChangeMasterPassword(master, "Chef", "Neu", "neu"),
               Change::Mismatch);
     EXPECT_EQ(lastMessage(),
               "Info: Die beiden eingegebenen neuen Passwörter stimmen nicht überein!");
     EXPECT_EQ(d.messages().back().icon, Dialogs::Icon::Warning);
-    EXPECT_EQ(s.vars.MasterPW(), EncodePassword("Chef"));
+    EXPECT_EQ(master, EncodePassword("Chef"));
 
     // Both new fields empty: no master password any more, so protecting asks only for
     // the new measurement password.
-    EXPECT_EQ(MeasurementProtection::ChangeMasterPassword(s.vars, "Chef", "", ""), Change::Changed);
-    EXPECT_TRUE(s.vars.MasterPW().isEmpty());
+    EXPECT_EQ(MeasurementProtection::ChangeMasterPassword(master, "Chef", "", ""), Change::Changed);
+    EXPECT_TRUE(master.isEmpty());
     TMessungInfo m;
     d.clear();
     d.text("pw");
-    EXPECT_TRUE(MeasurementProtection::Protect(m, s.vars));
+    EXPECT_TRUE(MeasurementProtection::Protect(m, master));
     EXPECT_EQ(prompts(d), QStringList{kNewPrompt});
 }

@@ -1,0 +1,3 @@
+#include "platform/gui/menu_bar.h"
+
+void RightJustifyMenuItem(QObject*, int) {}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Window positions and sizes, one section per window in "zolt3.ini" beside the program.
+struct WindowGeometry {
+    int top = 0;
+    int left = 0;
+    int width = 800;
+    int height = 600;
+};
+WindowGeometry LoadWindowGeometry(const QString& windowName);
+void SaveWindowGeometry(const QString& windowName, int top, int left, int width, int height);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The name of a report engine error code; "unknown LL error encountered!" for others.
+QString ReportErrorName(int code);
+// "Fehler beim Drucken" with the code and its name, over the active window.
+void ShowReportError(int code);
