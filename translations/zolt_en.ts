@@ -53,7 +53,7 @@
     </message>
 </context>
 <context>
-    <name>GlobalUnit</name>
+    <name>InputPrompts</name>
     <message>
         <source>Fehler</source>
         <translation>Error</translation>
@@ -67,14 +67,6 @@
 Wollen Sie dennoch fortfahren und Ihre Änderungen verwerfen?</source>
         <translation>If you close this window, your changes will be lost.
 Do you want to continue anyway and discard your changes?</translation>
-    </message>
-    <message>
-        <source>Fehler beim Drucken</source>
-        <translation>Printing Error</translation>
-    </message>
-    <message>
-        <source>Fehler beim Drucken. LL-Fehlercode=%1 (%2). </source>
-        <translation>Error while printing. LL error code=%1 (%2). </translation>
     </message>
 </context>
 <context>
@@ -203,6 +195,17 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>&quot;Rows[%1]&quot; muss eine Liste aus %2 Zahlen sein (Zeit und ein Wert je Kanal).</source>
         <translation>&quot;Rows[%1]&quot; must be an array of %2 numbers (the time and one value per channel).</translation>
+    </message>
+</context>
+<context>
+    <name>ReportError</name>
+    <message>
+        <source>Fehler beim Drucken</source>
+        <translation>Printing Error</translation>
+    </message>
+    <message>
+        <source>Fehler beim Drucken. LL-Fehlercode=%1 (%2). </source>
+        <translation>Error while printing. LL error code=%1 (%2). </translation>
     </message>
 </context>
 <context>
