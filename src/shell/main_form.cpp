@@ -84,9 +84,8 @@ TMainForm::~TMainForm() {
 void TMainForm::Start(const QStringList& arguments) {
     Languages::switchTo(FSettings->LocaleID());
     RetranslateUi();
-    if (arguments.size() == 1)
-        OpenMeasurement(arguments.first());
-    else
+    // A file that cannot be opened has said why; an empty measurement takes its place.
+    if (arguments.size() != 1 || !OpenMeasurement(arguments.first()))
         FActions[QStringLiteral("actMeasurementNew")]->trigger();
     const WindowGeometry g = LoadWindowGeometry(objectName());
     move(g.left, g.top);
@@ -409,12 +408,12 @@ bool TMainForm::OpenMeasurement(const QString& fileName) {
     }
     if (FindOpenMeasurement(name)) return true;
     TMessungFrame* view = NewMeasurementPage();
-    if (view->Measurement().Load(name, QString())) {
-        view->RefreshFromMeasurement(true);
-        SetActiveTabCaption(name);
-    } else {
+    if (!view->Measurement().Load(name, QString())) {
         delete view->parentWidget();
+        return false;
     }
+    view->RefreshFromMeasurement(true);
+    SetActiveTabCaption(view->Measurement().FileName);
     return true;
 }
 
@@ -428,12 +427,12 @@ bool TMainForm::OpenReference(const QString& fileName) {
     }
     if (FindOpenReference(name)) return true;
     TReferenzFrame* view = NewReferencePage();
-    if (view->Reference().Load(name, QString())) {
-        view->RefreshAfterLoad();
-        SetActiveTabCaption(name);
-    } else {
+    if (!view->Reference().Load(name, QString())) {
         delete view->parentWidget();
+        return false;
     }
+    view->RefreshAfterLoad();
+    SetActiveTabCaption(view->Reference().FileName);
     return true;
 }
 
@@ -443,7 +442,8 @@ void TMainForm::SaveMeasurement(bool saveAs) {
     TMessungFrame* page = ActiveMeasurementPage();
     if (!page) return;
     page->CommitInfoFields();
-    if (page->Measurement().Save(saveAs)) SetActiveTabCaption(page->Measurement().FileName);
+    if (page->Measurement().Save(saveAs, FSettings->MasterPW()))
+        SetActiveTabCaption(page->Measurement().FileName);
 }
 
 void TMainForm::DeleteMeasurement() {
@@ -471,7 +471,7 @@ void TMainForm::ClearMeasurement() {
 void TMainForm::SaveReference(bool saveAs) {
     TReferenzFrame* page = ActiveReferencePage();
     if (!page) return;
-    if (page->Reference().Save(saveAs)) {
+    if (page->Reference().Save(saveAs, FSettings->MasterPW())) {
         SetActiveTabCaption(page->Reference().FileName);
         page->SetModified(false);
         page->RefreshAfterLoad();
