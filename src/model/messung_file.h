@@ -23,8 +23,8 @@ struct MessungFileStatus {
         TooLarge,    // a block would pass the 32-bit length field
     };
     Result result = Result::Ok;
-    quint16 block = 0;  // tag of the block in work ("ME" reads 0x454D), 0 outside of one
-    qint64 offset = 0;  // byte offset in the file where it happened; -1 unknown
+    quint16 block = 0; // tag of the block in work ("ME" reads 0x454D), 0 outside of one
+    qint64 offset = 0; // byte offset in the file where it happened; -1 unknown
 
     bool ok() const { return result == Result::Ok; }
     // "Block ME, Byte 1234" (translated), for messages that say where; empty if unknown.
