@@ -135,8 +135,10 @@ bool MessungFile::readME(TMessungInfo& m, InputStream& in) {
     // then checked for the ranges while it is still in the cache.
     const std::size_t stride = n + 2;
     const std::size_t first = m.rows_.size();
+    // Large pages are asked for before the table is first touched.
+    m.rows_.reserve(first + complete * stride);
+    AdviseHugePages(m.rows_.data(), m.rows_.capacity() * sizeof(quint32));
     m.rows_.resize(first + complete * stride);
-    AdviseHugePages(m.rows_.data(), m.rows_.size() * sizeof(quint32));
     const qint64 perPiece = std::max<qint64>(1, 4 * InputStream::kChunk / rowBytes);
     quint32 timeMin = m.TimeMin, timeMax = m.TimeMax;
     qint32 valueMin = m.ValueMin, valueMax = m.ValueMax;
