@@ -1,12 +1,20 @@
-// Saving and loading a large measurement, each beside a plain write or read of the same
-// number of bytes, and the heap a load needs beyond the finished measurement.
+// Saving, loading and exporting a large measurement, each beside its baseline in the same
+// run (a plain write or read of the same number of bytes, a memcpy of the file's bytes, a
+// std::to_chars + write() loop giving the export's bytes), and the heap a load needs
+// beyond the finished measurement. The files live in /dev/shm where there is one, so the
+// ratios compare work, not the disk.
 
+#include "model/file_io.h"
 #include "model/messung_info.h"
 #include "platform/dialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +72,9 @@ constexpr int kRows = 1'000'000;
 constexpr int kChannels = 8;
 
 struct Fixture {
-    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/zolt-bench-XXXXXX")};
+    QTemporaryDir dir{(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                                 : QDir::tempPath()) +
+                      QStringLiteral("/zolt-bench-XXXXXX")};
     QString file = dir.filePath(QStringLiteral("big.zolt"));
     QString plain = dir.filePath(QStringLiteral("plain.bin"));
     TMessungInfo measurement;
@@ -154,11 +164,77 @@ void BM_PlainRead(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * f.bytes);
 }
 
+// The file's bytes copied in memory: arg 0 into memory touched before, arg 1 into fresh
+// memory, as a load must fill a table it has just allocated, arg 2 into fresh memory
+// advised for large pages as the load's table is.
+void BM_MemcpyFile(benchmark::State& state) {
+    Fixture& f = fixture();
+    const bool fresh = state.range(0) != 0;
+    const bool huge = state.range(0) == 2;
+    QFile in(f.file);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray source = in.readAll();
+    std::unique_ptr<char[]> kept(new char[f.bytes]);
+    std::memset(kept.get(), 0, f.bytes);
+    for (auto _ : state) {
+        std::unique_ptr<char[]> target(fresh ? new char[f.bytes] : nullptr);
+        char* dst = fresh ? target.get() : kept.get();
+        if (huge) AdviseHugePages(dst, f.bytes);
+        std::memcpy(dst, source.constData(), f.bytes);
+        benchmark::DoNotOptimize(dst);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * f.bytes);
+}
+
 void BM_ExportText(benchmark::State& state) {
     Fixture& f = fixture();
     const QString text = f.dir.filePath(QStringLiteral("big.txt"));
     for (auto _ : state)
         benchmark::DoNotOptimize(f.measurement.ExportText(text));
+    state.SetBytesProcessed(state.iterations() * QFileInfo(text).size());
+}
+
+// The export's table as plainly as it can be made: std::to_chars into a buffer, write()
+// when it is full. Same bytes as the export's rows (checked once).
+void BM_ExportTextBaseline(benchmark::State& state) {
+    Fixture& f = fixture();
+    const TMessungInfo& m = f.measurement;
+    const QString text = f.dir.filePath(QStringLiteral("plain.txt"));
+    const QByteArray name = text.toLocal8Bit();
+    const int stride = m.RowStride();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char> buffer(64 * 1024 + 256);
+        char* p = buffer.data();
+        bytes = 0;
+        for (int r = 0; r < m.RowCount(); ++r) {
+            const quint32* row = m.RowData(r);
+            p = std::to_chars(p, p + 12, row[0]).ptr;
+            *p++ = ';';
+            for (int i = 1; i < stride - 1; ++i) {
+                p = std::to_chars(p, p + 12, static_cast<qint32>(row[i])).ptr;
+                *p++ = ';';
+            }
+            p = std::to_chars(p, p + 12, row[stride - 1]).ptr;
+            *p++ = ';';
+            *p++ = '\r';
+            *p++ = '\n';
+            if (p - buffer.data() >= 64 * 1024) {
+                bytes += ::write(fd, buffer.data(), p - buffer.data());
+                p = buffer.data();
+            }
+        }
+        bytes += ::write(fd, buffer.data(), p - buffer.data());
+        ::close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    // The export's bytes end with the same table.
+    QFile exported(f.dir.filePath(QStringLiteral("big.txt"))), plain(text);
+    if (exported.open(QIODevice::ReadOnly) && plain.open(QIODevice::ReadOnly) &&
+        !exported.readAll().endsWith(plain.readAll()))
+        state.SkipWithError("the baseline's bytes differ from the export's table");
 }
 } // namespace
 
@@ -166,6 +242,8 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportTextBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

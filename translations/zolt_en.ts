@@ -865,6 +865,22 @@ Do you want to continue anyway?</translation>
         <source>Originalwert</source>
         <translation>Original value</translation>
     </message>
+    <message>
+        <source>Byte %1</source>
+        <translation>byte %1</translation>
+    </message>
+    <message>
+        <source>Block %1, Byte %2</source>
+        <translation>block %1, byte %2</translation>
+    </message>
+    <message>
+        <source>%1 (repariert)</source>
+        <translation>%1 (repaired)</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; war beim Laden defekt. Damit das Original erhalten bleibt, speichern Sie die Messung bitte unter einem neuen Namen.</source>
+        <translation>The file &quot;%1&quot; was damaged when it was loaded. To keep the original, please save the measurement under a new name.</translation>
+    </message>
 </context>
 <context>
     <name>TReferenzFrame</name>

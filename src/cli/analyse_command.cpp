@@ -40,13 +40,14 @@ int analyse(const QStringList& args) {
     if (path.isEmpty()) return UsageError(CliTr("Es fehlt die Datei."));
     if (definition.isEmpty()) return UsageError(CliTr("Es fehlt die Analysedefinition (--adef)."));
 
-    const auto doc = LoadDocument(path);
-    if (!doc) return kExitFailed;
+    const LoadedDocument loaded = LoadDocument(path);
+    if (!loaded.doc) return loaded.exitCode;
+    const TMessungInfo* doc = loaded.doc.get();
     QFile file(definition);
     if (!QFileInfo(definition).isFile() || !file.open(QIODevice::ReadOnly)) {
         dialogs().error(
             CliTr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(definition));
-        return kExitFailed;
+        return kExitRead;
     }
     TAnalyseInfo analysis;
     for (const TAnalyseBereich& range : ParseAnalyseDefinition(file.readAll()))
@@ -61,7 +62,11 @@ int analyse(const QStringList& args) {
     }
     const QByteArray bytes = json->toJson(QJsonDocument::Indented);
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    if (std::fflush(stdout) != 0) {
+        dialogs().error(CliTr("Die Ausgabe kann nicht geschrieben werden."));
+        return kExitWrite;
+    }
+    return loaded.exitCode;
 }
 
 const CommandRegistration analyseCommand(

@@ -1,6 +1,7 @@
 #include "cli/cli_files.h"
 
 #include "cli/command.h"
+#include "model/messung_file.h"
 #include "model/messung_json.h"
 #include "model/referenz_info.h"
 #include "platform/dialogs.h"
@@ -18,55 +19,114 @@ std::optional<DocumentKind> DocumentKindOf(const QString& path) {
     return std::nullopt;
 }
 
-std::unique_ptr<TMessungInfo> LoadDocument(const QString& path) {
+namespace {
+LoadedDocument cannotRead(const QString& text) {
+    dialogs().error(text);
+    return {nullptr, kExitRead};
+}
+
+QString accessText(const QString& path) {
+    return CliTr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(path);
+}
+} // namespace
+
+LoadedDocument LoadDocument(const QString& path) {
     // The model would ask for another file; here there is nobody to ask.
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        dialogs().error(CliTr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(path));
-        return nullptr;
-    }
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return cannotRead(accessText(path));
     const auto kind = DocumentKindOf(path);
     if (kind == DocumentKind::Json) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            dialogs().error(CliTr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(path));
-            return nullptr;
-        }
         auto doc = std::make_unique<TMessungInfo>();
         const QString problem = MessungFromJson(file.readAll(), *doc);
-        if (!problem.isEmpty()) {
-            dialogs().error(CliTr("Fehler beim Lesen der Datei \"%1\": %2").arg(path, problem));
-            return nullptr;
-        }
+        if (!problem.isEmpty())
+            return cannotRead(CliTr("Fehler beim Lesen der Datei \"%1\": %2").arg(path, problem));
         doc->FileName = path;
-        return doc;
+        return {std::move(doc), kExitOk};
     }
+
     std::unique_ptr<TMessungInfo> doc;
     if (kind == DocumentKind::Reference)
         doc = std::make_unique<TReferenzInfo>();
     else
         doc = std::make_unique<TMessungInfo>();
-    if (!doc->Load(path)) return nullptr;
-    return doc;
+    // A fresh document: what fails to read is thrown away with it.
+    const MessungFileStatus status = ReadMessungFile(file, *doc);
+    using Result = MessungFileStatus::Result;
+    int exitCode = kExitOk;
+    switch (status.result) {
+    case Result::Ok:
+        break;
+    case Result::Defective:
+        dialogs().warning(CliTr("Warnung"),
+                          CliTr("Die Datei \"%1\" ist defekt (%2); verwendet wird, was davor "
+                                "gelesen werden konnte.")
+                              .arg(path, status.where()));
+        exitCode = kExitDamaged;
+        break;
+    case Result::NotZolt:
+        return cannotRead(CliTr("Die Datei \"%1\" ist keine Zolt-Datendatei!").arg(path));
+    case Result::Truncated:
+        return cannotRead(CliTr("Die Datei \"%1\" ist unvollständig oder beschädigt (%2).")
+                              .arg(path, status.where()));
+    default:
+        return cannotRead(
+            CliTr("Fehler beim Lesen der Datei \"%1\" (%2).").arg(path, status.where()));
+    }
+    if (kind == DocumentKind::Reference && doc->ChannelCount() != 3)
+        return cannotRead(CliTr("Eine Referenzkurve hat genau drei Kanäle, \"%1\" hat %2.")
+                              .arg(path)
+                              .arg(doc->ChannelCount()));
+    doc->FileName = path;
+    return {std::move(doc), exitCode};
 }
 
-bool WriteDocumentJson(const TMessungInfo& doc, const QString& path) {
+int WriteDocumentJson(const TMessungInfo& doc, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        dialogs().error(CliTr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(path));
-        return false;
+        dialogs().error(accessText(path));
+        return kExitWrite;
     }
     const QByteArray json = MessungToJson(doc, true);
     if (file.write(json) != json.size() || !file.flush() || !file.commit()) {
         file.cancelWriting();
         dialogs().error(CliTr("Fehler beim Schreiben der Datei \"%1\".").arg(path));
-        return false;
+        return kExitWrite;
     }
-    return true;
+    return kExitOk;
 }
 
-bool SaveMeasurementAs(TMessungInfo& doc, const QString& path) {
-    if (DocumentKindOf(path) == DocumentKind::Json) return WriteDocumentJson(doc, path);
-    doc.FileName = path;
-    return doc.Save(false);
+int SaveMeasurementAs(TMessungInfo& doc, const QString& path) {
+    const auto kind = DocumentKindOf(path);
+    if (kind == DocumentKind::Json) return WriteDocumentJson(doc, path);
+    if (kind == DocumentKind::Text) {
+        if (doc.ExportText(path)) return kExitOk;
+        // The export tells no more; an unwritable place is the likely reason.
+        dialogs().error(CliTr("Fehler beim Schreiben der Datei \"%1\".").arg(path));
+        return kExitWrite;
+    }
+    const MessungFileStatus status = SaveMessungFile(doc, path, doc.Password);
+    using Result = MessungFileStatus::Result;
+    switch (status.result) {
+    case Result::Ok:
+        doc.FileName = path;
+        return kExitOk;
+    case Result::CannotOpen:
+        dialogs().error(accessText(path));
+        break;
+    case Result::TooLarge:
+        dialogs().error(CliTr("Die Messung ist zu groß für eine Datei (%1); \"%2\" wird nicht "
+                              "geschrieben.")
+                            .arg(status.where(), path));
+        break;
+    default: {
+        const QString where = status.where();
+        dialogs().error(
+            where.isEmpty()
+                ? CliTr("Fehler beim Schreiben der Datei \"%1\".").arg(path)
+                : CliTr("Fehler beim Schreiben der Datei \"%1\" (%2).").arg(path, where));
+        break;
+    }
+    }
+    return kExitWrite;
 }

@@ -7,20 +7,27 @@
 
 class TMessungInfo;
 
-// Reading and writing documents for zoltctl's commands; every problem is reported
-// through dialogs() before they return.
+// Reading and writing documents for zoltctl's commands. Each prints what went wrong (which
+// file, what, and where in it) to stderr and gives the exit code that says so.
 
 enum class DocumentKind { Measurement, Reference, Text, Json };
 
 // The kind of a file by its (lower-case) extension; nothing for any other.
 std::optional<DocumentKind> DocumentKindOf(const QString& path);
 
-// A .zolt, .mref or .json file; nullptr when it cannot be read.
-std::unique_ptr<TMessungInfo> LoadDocument(const QString& path);
+struct LoadedDocument {
+    std::unique_ptr<TMessungInfo> doc; // nullptr when nothing could be read
+    int exitCode = 0;                  // kExitOk, kExitDamaged (doc holds what was read)
+                                       // or kExitRead
+};
 
-// The measurement as JSON with its rows (written atomically).
-bool WriteDocumentJson(const TMessungInfo& doc, const QString& path);
+// A .zolt, .mref or .json file. A .mref file must have the three channels of a reference.
+LoadedDocument LoadDocument(const QString& path);
 
-// Writes a measurement to `path` in the form its extension names: .zolt, .txt (the text
-// export) or .json.
-bool SaveMeasurementAs(TMessungInfo& doc, const QString& path);
+// The measurement as JSON with its rows (written atomically); an exit code.
+int WriteDocumentJson(const TMessungInfo& doc, const QString& path);
+
+// Writes a measurement to `path` in the form its extension names: .zolt or .mref, .txt (the
+// text export) or .json; an exit code. zoltctl knows no master password: an unprotected
+// measurement is written unprotected.
+int SaveMeasurementAs(TMessungInfo& doc, const QString& path);

@@ -36,8 +36,14 @@ QString UsageText() {
     text += CliTr("\nGERÄT: --type 0|1|2 (USB-Zolt 318.10, USB-Zolt 318.14, serielles Zolt), "
                   "--port N (COMN),\n--interval MS; ohne sie gelten die gespeicherten "
                   "Einstellungen.\n");
-    text += CliTr("\nEnde mit 0 bei Erfolg, 1 wenn der Vorgang scheiterte, 2 bei falschem "
-                  "Aufruf.\n");
+    text += CliTr("\nEnde mit\n"
+                  "  0  bei Erfolg,\n"
+                  "  1  wenn der Vorgang scheiterte (Gerät, Analyse),\n"
+                  "  2  bei falschem Aufruf,\n"
+                  "  3  wenn eine Eingabedatei nicht gelesen werden kann,\n"
+                  "  4  wenn eine Ausgabedatei nicht geschrieben werden kann,\n"
+                  "  5  wenn die Eingabedatei defekt ist (verwendet wurde, was davor lesbar "
+                  "war).\n");
     return text;
 }
 

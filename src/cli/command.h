@@ -9,10 +9,15 @@
 // zoltctl's commands: each file of this folder registers its commands with a
 // CommandRegistration at start-up, so main() only looks them up.
 
+// Every failure has its message on stderr.
 enum ExitCode {
-    kExitOk = 0,     // done
-    kExitFailed = 1, // the operation reported failure (its message is on stderr)
-    kExitUsage = 2,  // wrong usage; the usage text is on stderr
+    kExitOk = 0,      // done
+    kExitFailed = 1,  // the operation failed (device, analysis)
+    kExitUsage = 2,   // wrong usage; the usage text is on stderr
+    kExitRead = 3,    // an input file cannot be read (missing, foreign, cut off, bad JSON)
+    kExitWrite = 4,   // an output file cannot be written; an existing one stays as it was
+    kExitDamaged = 5, // the input file is damaged; what could be read before the damage
+                      // was used (and written)
 };
 
 struct CliCommand {

@@ -51,7 +51,7 @@ int checkOutput(const QString& out) {
     const QFileInfo info(out);
     if (!info.absoluteDir().exists() || info.isDir()) {
         dialogs().error(CliTr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(out));
-        return kExitFailed;
+        return kExitWrite;
     }
     return kExitOk;
 }
@@ -66,19 +66,19 @@ void printRow(const TMessungInfo& m, const TDataRow& row) {
     std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
-// Saves what an acquisition received; false (with a message) when there is nothing or
-// the file cannot be written.
-bool saveResult(TMessungInfo& m, const QString& out) {
+// Saves what an acquisition received; an exit code (with a message) when there is
+// nothing or the file cannot be written.
+int saveResult(TMessungInfo& m, const QString& out) {
     if (m.RowCount() == 0) {
         dialogs().error(CliTr("Es wurden keine Messwerte empfangen; \"%1\" wird nicht "
                               "geschrieben.")
                             .arg(out));
-        return false;
+        return kExitFailed;
     }
-    if (!SaveMeasurementAs(m, out)) return false;
+    if (const int written = SaveMeasurementAs(m, out); written != kExitOk) return written;
     std::fprintf(stderr, "%s\n",
                  qPrintable(CliTr("%1 Zeilen in \"%2\" gespeichert.").arg(m.RowCount()).arg(out)));
-    return true;
+    return kExitOk;
 }
 
 int status(const QStringList& args) {
@@ -156,7 +156,7 @@ int measure(const QStringList& args) {
     if (!ended) loop.exec();
     if (acquisition.IsRunning()) acquisition.Stop(true);
 
-    if (!saveResult(m, out)) return kExitFailed;
+    if (const int saved = saveResult(m, out); saved != kExitOk) return saved;
     // A device that stopped answering has said so; what came is saved all the same.
     return console.ProblemShown() ? kExitFailed : kExitOk;
 }
@@ -199,7 +199,7 @@ int readout(const QStringList& args) {
             dialogs().info(CliTr("Der Speicher des Zolt enthält keine Messwerte."));
         return kExitFailed;
     }
-    if (!saveResult(m, out)) return kExitFailed;
+    if (const int saved = saveResult(m, out); saved != kExitOk) return saved;
     // A read-out that ended early has said so; the rows up to there are saved.
     return console.ProblemShown() ? kExitFailed : kExitOk;
 }

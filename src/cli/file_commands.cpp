@@ -21,11 +21,15 @@ int info(const QStringList& args) {
             path = a;
     }
     if (path.isEmpty()) return UsageError(CliTr("Es fehlt die Datei."));
-    const auto doc = LoadDocument(path);
-    if (!doc) return kExitFailed;
-    const QByteArray json = MessungToJson(*doc, rows);
+    const LoadedDocument loaded = LoadDocument(path);
+    if (!loaded.doc) return loaded.exitCode;
+    const QByteArray json = MessungToJson(*loaded.doc, rows);
     std::fwrite(json.constData(), 1, json.size(), stdout);
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    if (std::fflush(stdout) != 0) {
+        dialogs().error(CliTr("Die Ausgabe kann nicht geschrieben werden."));
+        return kExitWrite;
+    }
+    return loaded.exitCode;
 }
 
 int convert(const QStringList& args) {
@@ -40,17 +44,17 @@ int convert(const QStringList& args) {
         return UsageError(
             CliTr("AUS muss auf .zolt, .mref, .txt oder .json enden: \"%1\".").arg(out));
 
-    const auto doc = LoadDocument(in);
-    if (!doc) return kExitFailed;
-    if (*outKind == DocumentKind::Json) return WriteDocumentJson(*doc, out) ? kExitOk : kExitFailed;
-    if (*outKind == DocumentKind::Reference && doc->ChannelCount() != 3) {
+    const LoadedDocument loaded = LoadDocument(in);
+    if (!loaded.doc) return loaded.exitCode;
+    TMessungInfo& doc = *loaded.doc;
+    if (*outKind == DocumentKind::Reference && doc.ChannelCount() != 3) {
         dialogs().error(CliTr("Eine Referenzkurve hat genau drei Kanäle, \"%1\" hat %2.")
                             .arg(in)
-                            .arg(doc->ChannelCount()));
+                            .arg(doc.ChannelCount()));
         return kExitFailed;
     }
-    doc->FileName = out;
-    return doc->Save(false) ? kExitOk : kExitFailed;
+    const int written = SaveMeasurementAs(doc, out);
+    return written != kExitOk ? written : loaded.exitCode;
 }
 
 const CommandRegistration infoCommand({"info", QT_TRANSLATE_NOOP("zoltctl", "DATEI [--rows]"),

@@ -52,7 +52,8 @@ quint64 ByteSum(const char* data, qint64 n) {
 // ---------------------------------------------------------------- reading
 
 InputStream::InputStream(QIODevice& device) : device_(device), buffer_(kChunk) {
-    size_ = device.isSequential() ? 0 : device.size() - device.pos();
+    start_ = device.isSequential() ? 0 : device.pos();
+    size_ = device.isSequential() ? 0 : device.size() - start_;
 }
 
 bool InputStream::fill(qint64 need) {
@@ -83,6 +84,25 @@ const char* InputStream::take(qint64 n) {
 bool InputStream::read(void* dst, qint64 n) {
     if (n > left()) return false;
     auto* out = static_cast<char*>(dst);
+    if (n >= kChunk) {
+        // What is buffered first, the rest without a detour through the buffer.
+        const qint64 buffered = std::min(n, end_ - begin_);
+        if (buffered > 0) {
+            std::memcpy(out, take(buffered), buffered);
+            out += buffered;
+            n -= buffered;
+        }
+        while (n > 0) {
+            const qint64 got = device_.read(out, n);
+            if (got < 0) failed_ = true;
+            if (got <= 0) return false;
+            sum_ += ByteSum(out, got);
+            consumed_ += got;
+            out += got;
+            n -= got;
+        }
+        return true;
+    }
     while (n > 0) {
         const qint64 piece = std::min(n, kChunk);
         const char* p = take(piece);
@@ -112,10 +132,12 @@ bool OutputStream::flush() {
     qint64 done = 0;
     while (ok_ && done < used_) {
         const qint64 n = device_.write(buffer_.data() + done, used_ - done);
-        if (n <= 0)
+        if (n <= 0) {
             ok_ = false;
-        else
+        } else {
             done += n;
+            flushed_ += n;
+        }
     }
     used_ = 0;
     return ok_;
@@ -124,6 +146,20 @@ bool OutputStream::flush() {
 void OutputStream::write(const void* data, qint64 n) {
     const auto* p = static_cast<const char*>(data);
     sum_ += ByteSum(p, n);
+    if (used_ == 0 && n >= kChunk) {
+        // A whole piece goes to the device as it is.
+        while (ok_ && n > 0) {
+            const qint64 done = device_.write(p, n);
+            if (done <= 0) {
+                ok_ = false;
+            } else {
+                flushed_ += done;
+                p += done;
+                n -= done;
+            }
+        }
+        return;
+    }
     while (n > 0) {
         if (used_ == kChunk) flush();
         const qint64 piece = std::min(n, kChunk - used_);

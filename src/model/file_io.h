@@ -22,7 +22,10 @@ public:
 
     // Bytes between the read position and the end of the file.
     qint64 left() const { return size_ - consumed_; }
-    // False when the file ends first or the device fails; `failed()` tells which.
+    // The read position as an offset in the file.
+    qint64 position() const { return start_ + consumed_; }
+    // False when the file ends first or the device fails; `failed()` tells which. Large
+    // reads go from the device straight into `dst`.
     bool read(void* dst, qint64 n);
     bool skip(qint64 n);
     // Points at `n` contiguous bytes (n up to kChunk) and consumes them; nullptr at the end.
@@ -48,6 +51,7 @@ private:
     bool fill(qint64 need);
 
     QIODevice& device_;
+    qint64 start_ = 0;
     qint64 size_ = 0;
     qint64 consumed_ = 0;
     std::vector<char> buffer_;
@@ -74,6 +78,8 @@ public:
     }
     bool flush();
     bool ok() const { return ok_; }
+    // Bytes the device took; after a failure, where it failed.
+    qint64 flushed() const { return flushed_; }
 
     void resetSum() { sum_ = 0; }
     quint16 sum() const { return static_cast<quint16>(sum_); }
@@ -84,6 +90,7 @@ private:
     QIODevice& device_;
     std::vector<char> buffer_;
     qint64 used_ = 0;
+    qint64 flushed_ = 0;
     quint64 sum_ = 0;
     bool ok_ = true;
 };

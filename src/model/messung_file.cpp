@@ -1,13 +1,14 @@
 // The block format of .zolt and .mref files: Load and Save of TMessungInfo.
 
+#include "model/messung_file.h"
+
 #include "model/file_io.h"
 #include "model/messung_info.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
 #include "platform/win1252.h"
-#include "settings/active_global_vars.h"
-#include "settings/global_vars.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -26,8 +28,6 @@ constexpr quint16 kTagEnd = 0xFFFF;
 constexpr char kMagic[] = "ZOLT 1.0";
 constexpr unsigned char kLegacyPrefix = 0x8A;
 
-enum class ReadStatus { Ok, Defective, Failed, NotZolt };
-
 QString dataFolder() {
     return ProgramFolder() + QStringLiteral("Data");
 }
@@ -37,11 +37,28 @@ QString dataFolder() {
 // its table.
 class MessungFile {
 public:
-    static ReadStatus read(TMessungInfo& m, QFile& file);
-    static bool write(const TMessungInfo& m, QIODevice& device);
+    static MessungFileStatus read(TMessungInfo& m, QIODevice& device);
+    static MessungFileStatus write(const TMessungInfo& m, QIODevice& device,
+                                   const QByteArray& password);
+    static void takeOver(TMessungInfo& target, TMessungInfo&& read) { target = std::move(read); }
+    static void setDamagedFile(TMessungInfo& m, const QString& file) { m.damagedFile_ = file; }
+    static bool accepts(const TMessungInfo& target, const TMessungInfo& read) {
+        return target.AcceptsLoaded(read);
+    }
 
 private:
-    static ReadStatus readBlocks(TMessungInfo& m, InputStream& in);
+    using Result = MessungFileStatus::Result;
+
+    // Where reading stands: the block in work, so a failure can say where it happened.
+    struct Reading {
+        InputStream& in;
+        quint16 block = 0;
+        MessungFileStatus failure(Result truncated = Result::Truncated) const {
+            return {in.failed() ? Result::DeviceError : truncated, block, in.position()};
+        }
+    };
+
+    static MessungFileStatus readBlocks(TMessungInfo& m, Reading& r);
     static bool readFI(TMessungInfo& m, InputStream& in);
     static bool readMA(TMessungInfo& m, InputStream& in);
     static bool readME(TMessungInfo& m, InputStream& in);
@@ -95,7 +112,10 @@ bool MessungFile::readME(TMessungInfo& m, InputStream& in) {
     quint8 n = 0;
     // Each channel takes at least 7 bytes, and the row count follows them.
     if (!in.readLE(n) || qint64(n) * 7 + 4 > in.left()) return false;
-    m.SetChannelCount(n);
+    // A second channel block with fewer channels than the rows already read have: its rows
+    // cannot join them (and nobody is asked to drop channels while reading).
+    const bool fits = m.RowCount() == 0 || n >= m.ChannelCount();
+    if (fits) m.SetChannelCount(n);
     for (int c = 0; c < n; ++c) {
         TKanalInfo channel;
         if (!readString(in, channel.Name) || !in.readLE(channel.DeviceChannel) ||
@@ -108,65 +128,75 @@ bool MessungFile::readME(TMessungInfo& m, InputStream& in) {
 
     const qint64 rowBytes = 4 * (qint64(n) + 1);
     const qint64 complete = std::min<qint64>(rowCount, in.left() / rowBytes);
-    // Kept when the user refused to drop channels of rows already there: nothing fits.
-    const bool fits = m.ChannelCount() == n;
+    if (!fits) return in.skip(complete * rowBytes) && complete == rowCount;
+
+    // The rows are read in pieces straight into the table, each piece spread out to the
+    // table's stride in place (backwards, so no row overwrites one still to be moved),
+    // then checked for the ranges while it is still in the cache.
     const std::size_t stride = n + 2;
-    if (fits) {
-        m.rows_.reserve(m.rows_.size() + complete * stride);
-        AdviseHugePages(m.rows_.data(), m.rows_.capacity() * sizeof(quint32));
-    }
-    const qint64 perBatch = InputStream::kChunk / rowBytes;
-    std::vector<quint32> batchRows(fits ? perBatch * stride : 0);
+    const std::size_t first = m.rows_.size();
+    // Large pages are asked for before the table is first touched.
+    m.rows_.reserve(first + complete * stride);
+    AdviseHugePages(m.rows_.data(), m.rows_.capacity() * sizeof(quint32));
+    m.rows_.resize(first + complete * stride);
+    const qint64 perPiece = std::max<qint64>(1, 4 * InputStream::kChunk / rowBytes);
     quint32 timeMin = m.TimeMin, timeMax = m.TimeMax;
-    quint32 valueMin = std::min<quint32>(m.ValueMin, 1),
-            valueMax = std::max<quint32>(m.ValueMax, 1);
-    std::array<quint32, 257> columnMax{};
+    qint32 valueMin = m.ValueMin, valueMax = m.ValueMax;
+    std::array<qint32, 256> columnMin, columnMax;
+    columnMin.fill(valueMin);
+    columnMax.fill(valueMax);
     qint64 done = 0;
     while (done < complete) {
-        const qint64 batch = std::min(perBatch, complete - done);
-        const char* p = in.take(batch * rowBytes);
-        if (!p) break;
-        done += batch;
-        if (!fits) continue;
-        // Rows as the measurement holds them, measured flag appended; ranges as AddRow
-        // would widen them.
-        quint32* dst = batchRows.data();
-        for (qint64 r = 0; r < batch; ++r, dst += stride, p += rowBytes) {
-            for (int v = 0; v <= n; ++v)
-                dst[v] = qFromLittleEndian<quint32>(p + 4 * v);
-            dst[n + 1] = 1;
-            timeMin = std::min(timeMin, dst[0]);
-            timeMax = std::max(timeMax, dst[0]);
-            // Column-wise, so no row needs a reduction of its own.
-            for (int v = 1; v <= n; ++v)
-                columnMax[v] = std::max(columnMax[v], dst[v]);
-            // Unsigned minima that reached 0 cannot move any more.
-            if (valueMin != 0)
-                for (int v = 1; v <= n; ++v)
-                    valueMin = std::min(valueMin, dst[v]);
+        const qint64 piece = std::min(perPiece, complete - done);
+        quint32* dst = m.rows_.data() + first + done * stride;
+        if (!in.read(dst, piece * rowBytes)) break;
+        if constexpr (std::endian::native != std::endian::little)
+            for (qint64 i = 0; i < piece * (n + 1); ++i)
+                dst[i] = qFromLittleEndian(dst[i]);
+        for (qint64 r = piece - 1; r >= 0; --r) {
+            const quint32* from = dst + r * (n + 1);
+            quint32* row = dst + r * stride;
+            // Column-wise ranges, so no row needs a reduction of its own. The values move
+            // from the last to the first: a row never overwrites its own unread values.
+            row[n + 1] = 1;
+            for (int v = n; v >= 1; --v) {
+                const quint32 cell = from[v];
+                row[v] = cell;
+                columnMin[v - 1] = std::min(columnMin[v - 1], CellValue(cell));
+                columnMax[v - 1] = std::max(columnMax[v - 1], CellValue(cell));
+            }
+            const quint32 time = from[0];
+            row[0] = time;
+            timeMin = std::min(timeMin, time);
+            timeMax = std::max(timeMax, time);
         }
-        m.rows_.insert(m.rows_.end(), batchRows.data(), dst);
+        done += piece;
     }
-    for (int v = 1; v <= n; ++v)
+    m.rows_.resize(first + done * stride);
+    for (int v = 0; v < n; ++v) {
+        valueMin = std::min(valueMin, columnMin[v]);
         valueMax = std::max(valueMax, columnMax[v]);
-    if (fits && done > 0) {
+    }
+    if (done > 0) {
         m.TimeMin = timeMin;
         m.TimeMax = timeMax;
         m.ValueMin = valueMin;
         m.ValueMax = valueMax;
     }
-    if (done < complete) return false; // the device failed
-    // A row count beyond the end of the file: the complete rows stay, nothing is made up.
-    return complete == rowCount;
+    // A row count beyond the end of the file: nothing is made up.
+    return done == rowCount;
 }
 
-ReadStatus MessungFile::readBlocks(TMessungInfo& m, InputStream& in) {
+MessungFileStatus MessungFile::readBlocks(TMessungInfo& m, Reading& r) {
+    InputStream& in = r.in;
     while (in.left() > 0) {
+        r.block = 0;
         quint16 tag = 0, reserved = 0;
         quint32 length = 0;
-        if (!in.readLE(tag)) return ReadStatus::Failed;
+        if (!in.readLE(tag)) return r.failure();
         if (tag == kTagEnd) break;
-        if (!in.readLE(reserved) || !in.readLE(length)) return ReadStatus::Failed;
+        r.block = tag;
+        if (!in.readLE(reserved) || !in.readLE(length)) return r.failure();
         in.resetSum();
         bool ok = false;
         switch (tag) {
@@ -184,29 +214,37 @@ ReadStatus MessungFile::readBlocks(TMessungInfo& m, InputStream& in) {
             ok = length >= 2 && in.skip(qint64(length) - 2);
             break;
         }
-        if (!ok) return ReadStatus::Failed;
+        if (!ok) return r.failure();
         const quint16 expected = static_cast<quint16>(~in.sum());
+        const qint64 at = in.position();
         quint16 stored = 0;
-        if (!in.readLE(stored)) return ReadStatus::Failed;
-        if (stored != expected) return ReadStatus::Defective;
+        if (!in.readLE(stored)) return r.failure();
+        if (stored != expected) return {Result::Defective, tag, at};
     }
-    return ReadStatus::Ok;
+    return {};
 }
 
-ReadStatus MessungFile::read(TMessungInfo& m, QFile& file) {
+MessungFileStatus MessungFile::read(TMessungInfo& m, QIODevice& device) {
     char head[8];
-    if (file.read(head, 8) != 8) return ReadStatus::Failed;
+    const qint64 got = device.read(head, 8);
+    if (got != 8)
+        return {got < 0 ? Result::DeviceError : Result::Truncated, 0, std::max<qint64>(got, 0)};
     if (std::memcmp(head, kMagic, 4) == 0) {
-        InputStream in(file);
-        const ReadStatus status = readBlocks(m, in);
-        return in.failed() ? ReadStatus::Failed : status;
+        InputStream in(device);
+        Reading r{in};
+        return readBlocks(m, r);
     }
-    if (static_cast<unsigned char>(head[0]) != kLegacyPrefix) return ReadStatus::NotZolt;
+    if (static_cast<unsigned char>(head[0]) != kLegacyPrefix) return {Result::NotZolt, 0, 0};
     // The old layout: the three payloads one after another from offset 2, no checksums.
-    if (!file.seek(2)) return ReadStatus::Failed;
-    InputStream in(file);
-    if (!readFI(m, in) || !readMA(m, in) || !readME(m, in)) return ReadStatus::Failed;
-    return ReadStatus::Ok;
+    if (!device.seek(2)) return {Result::DeviceError, 0, 2};
+    InputStream in(device);
+    Reading r{in};
+    for (const auto& [tag, part] :
+         {std::pair{kTagFI, &readFI}, {kTagMA, &readMA}, {kTagME, &readME}}) {
+        r.block = tag;
+        if (!part(m, in)) return r.failure();
+    }
+    return {};
 }
 
 namespace {
@@ -227,11 +265,20 @@ void writeBytes(OutputStream& out, const QByteArray& bytes) {
 }
 } // namespace
 
-bool MessungFile::write(const TMessungInfo& m, QIODevice& device) {
+MessungFileStatus MessungFile::write(const TMessungInfo& m, QIODevice& device,
+                                     const QByteArray& password) {
     const QByteArray title = toWin1252(m.Title), user = toWin1252(m.User),
                      description = toWin1252(m.Description);
     const int n = m.ChannelCount();
-    const quint64 rows = static_cast<quint64>(m.RowCount());
+    const std::size_t stride = m.stride_;
+    // Interpolated rows are a matter of display; the file holds the measured ones.
+    const bool measuredOnly = m.Interpolated;
+    quint64 rows = static_cast<quint64>(m.RowCount());
+    if (measuredOnly) {
+        rows = 0;
+        for (std::size_t i = stride - 1; i < m.rows_.size(); i += stride)
+            rows += m.rows_[i] != 0;
+    }
 
     std::vector<QByteArray> names;
     quint64 namesSize = 0;
@@ -246,26 +293,34 @@ bool MessungFile::write(const TMessungInfo& m, QIODevice& device) {
         textsSize += texts.back().size();
     }
     const quint64 fiLength =
-        36 + quint64(title.size()) + user.size() + description.size() + m.Password.size();
+        36 + quint64(title.size()) + user.size() + description.size() + password.size();
     const quint64 maLength = 1 + 8 * quint64(texts.size()) + textsSize;
     const quint64 meLength = 5 + 7 * quint64(n) + namesSize + 4 * (quint64(n) + 1) * rows;
     // The length fields hold 32 bits; a larger block cannot be written truthfully.
-    for (quint64 length : {fiLength, maLength, meLength})
-        if (length + 2 > 0xFFFFFFFFu) return false;
+    for (const auto& [tag, length] :
+         {std::pair{kTagFI, fiLength}, {kTagMA, maLength}, {kTagME, meLength}})
+        if (length + 2 > 0xFFFFFFFFu) return {Result::TooLarge, tag, 0};
 
     OutputStream out(device);
+    quint16 block = 0;
+    const auto failed = [&] {
+        return MessungFileStatus{Result::DeviceError, block, out.flushed()};
+    };
     out.write(kMagic, 8);
 
+    block = kTagFI;
     writeHeader(out, kTagFI, fiLength);
     out.writeLE(std::bit_cast<quint64>(m.StartTime));
     writeBytes(out, title);
     writeBytes(out, user);
     writeBytes(out, description);
-    writeBytes(out, m.Password);
+    writeBytes(out, password);
     for (int i = 0; i < 3; ++i)
         out.writeLE<quint32>(0);
     writeChecksum(out);
+    if (!out.ok()) return failed();
 
+    block = kTagMA;
     writeHeader(out, kTagMA, maLength);
     out.writeLE(static_cast<quint8>(texts.size()));
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -273,7 +328,9 @@ bool MessungFile::write(const TMessungInfo& m, QIODevice& device) {
         writeBytes(out, texts[i]);
     }
     writeChecksum(out);
+    if (!out.ok()) return failed();
 
+    block = kTagME;
     writeHeader(out, kTagME, meLength);
     out.writeLE(static_cast<quint8>(n));
     for (int c = 0; c < n; ++c) {
@@ -283,22 +340,56 @@ bool MessungFile::write(const TMessungInfo& m, QIODevice& device) {
     }
     out.writeLE(static_cast<quint32>(rows));
     // Rows without their measured flag, packed a batch at a time.
-    const std::size_t stride = m.stride_;
     const std::size_t rowBytes = 4 * (n + 1);
-    const std::size_t perBatch = OutputStream::kChunk / rowBytes;
+    const std::size_t perBatch = std::max<std::size_t>(1, OutputStream::kChunk / rowBytes);
     std::vector<char> batch(perBatch * rowBytes);
     const quint32* src = m.rows_.data();
-    for (quint64 done = 0; done < rows;) {
-        const std::size_t count = std::min<quint64>(perBatch, rows - done);
+    const quint32* const end = src + m.rows_.size();
+    while (src < end && out.ok()) {
         char* p = batch.data();
-        for (std::size_t r = 0; r < count; ++r, src += stride)
+        for (std::size_t r = 0; r < perBatch && src < end; src += stride) {
+            if (measuredOnly && src[stride - 1] == 0) continue;
             for (int v = 0; v <= n; ++v, p += 4)
                 qToLittleEndian<quint32>(src[v], p);
+            ++r;
+        }
         out.write(batch.data(), p - batch.data());
-        done += count;
     }
     writeChecksum(out);
-    return out.flush();
+    if (!out.flush()) return failed();
+    return {};
+}
+
+MessungFileStatus ReadMessungFile(QIODevice& device, TMessungInfo& fresh) {
+    return MessungFile::read(fresh, device);
+}
+
+MessungFileStatus WriteMessungFile(const TMessungInfo& m, QIODevice& device,
+                                   const QByteArray& password) {
+    return MessungFile::write(m, device, password);
+}
+
+MessungFileStatus SaveMessungFile(const TMessungInfo& m, const QString& path,
+                                  const QByteArray& password, const DeviceFilter& through) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {MessungFileStatus::Result::CannotOpen, 0, 0};
+    MessungFileStatus status = WriteMessungFile(m, through ? through(file) : file, password);
+    // Errors that only the last flush or the sync bring out count as the device's.
+    if (!CommitSaveFile(file, status.ok()) && status.ok())
+        status = {MessungFileStatus::Result::DeviceError, 0, -1};
+    return status;
+}
+
+QString MessungFileStatus::where() const {
+    if (offset < 0) return QString();
+    if (block == 0) return TMessungInfo::tr("Byte %1").arg(offset);
+    const char a = static_cast<char>(block & 0xFF), b = static_cast<char>(block >> 8);
+    const bool letters =
+        std::isalnum(static_cast<unsigned char>(a)) && std::isalnum(static_cast<unsigned char>(b));
+    const QString name = letters ? QString::fromLatin1(QByteArray(1, a) + b)
+                                 : QStringLiteral("0x%1").arg(block, 4, 16, QLatin1Char('0'));
+    return TMessungInfo::tr("Block %1, Byte %2").arg(name).arg(offset);
 }
 
 // ---------------------------------------------------------------- TMessungInfo
@@ -317,75 +408,110 @@ QString TMessungInfo::SaveFilter() {
 }
 
 bool TMessungInfo::Load(const QString& fileName, const QString& filter) {
-    FileName = fileName;
+    QString name = fileName;
     const QFileInfo info(fileName);
     if (fileName.isEmpty() || !info.exists() || info.isDir()) {
         const auto choice = dialogs().openFile(
             QString(), QtFileFilter(filter.isEmpty() ? MeasurementFilter() : filter), dataFolder(),
             QString());
         if (!choice) return false;
-        FileName = choice->path;
+        name = choice->path;
     }
 
-    const auto owner = Dialogs::Owner::MainWindow;
-    QFile file(FileName);
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        dialogs().error(tr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(FileName),
-                        owner);
+        dialogs().error(tr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(name),
+                        Dialogs::Owner::MainWindow);
         return false;
     }
-    switch (MessungFile::read(*this, file)) {
-    case ReadStatus::Ok:
+    return LoadFrom(file, name);
+}
+
+bool TMessungInfo::LoadFrom(QIODevice& device, const QString& name) {
+    const auto owner = Dialogs::Owner::MainWindow;
+    TMessungInfo read;
+    const MessungFileStatus status = ReadMessungFile(device, read);
+    using Result = MessungFileStatus::Result;
+    switch (status.result) {
+    case Result::Ok:
         break;
-    case ReadStatus::Defective:
-        dialogs().info(tr("Die Datei \"%1\" ist defekt!").arg(FileName), owner);
+    case Result::Defective:
+        dialogs().info(tr("Die Datei \"%1\" ist defekt!").arg(name), owner);
         break;
-    case ReadStatus::NotZolt:
-        dialogs().info(tr("Die Datei \"%1\" ist keine Zolt-Datendatei!").arg(FileName), owner);
+    case Result::NotZolt:
+        dialogs().info(tr("Die Datei \"%1\" ist keine Zolt-Datendatei!").arg(name), owner);
         return false;
-    case ReadStatus::Failed:
-        dialogs().error(tr("Fehler beim Lesen der Datei \"%1\".").arg(FileName), owner);
+    default:
+        dialogs().error(tr("Fehler beim Lesen der Datei \"%1\".").arg(name), owner);
         return false;
     }
-    file.close();
-    if (Interpolated) Interpolate();
+    if (!MessungFile::accepts(*this, read)) return false;
+
+    // What the file does not hold stays as this document had it.
+    const bool interpolated = Interpolated;
+    const quint16 points = InterpolationPoints;
+    MessungFile::takeOver(*this, std::move(read));
+    FileName = name;
+    MessungFile::setDamagedFile(*this, status.result == Result::Defective ? name : QString());
+    InterpolationPoints = points;
+    if (interpolated) SetInterpolation(true);
     return true;
 }
 
-bool TMessungInfo::Save(bool ask) {
-    if (ask || FileName.isEmpty()) {
-        const auto choice =
-            dialogs().saveFile(QString(), QtFileFilter(SaveFilter()), dataFolder(), QString(), 0);
+namespace {
+// "Messung.zolt" -> "Messung (repariert).zolt", in the same folder.
+QString repairedName(const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
+    QString name = TMessungInfo::tr("%1 (repariert)").arg(base);
+    if (!suffix.isEmpty()) name += QLatin1Char('.') + suffix;
+    return info.dir().filePath(name);
+}
+} // namespace
+
+bool TMessungInfo::Save(bool ask, const QByteArray& masterPassword) {
+    QString name = FileName;
+    const bool damaged = LoadedDamaged();
+    if (damaged && !ask)
+        dialogs().info(tr("Die Datei \"%1\" war beim Laden defekt. Damit das Original erhalten "
+                          "bleibt, speichern Sie die Messung bitte unter einem neuen Namen.")
+                           .arg(FileName),
+                       Dialogs::Owner::MainWindow);
+    if (ask || name.isEmpty() || damaged) {
+        const auto choice = dialogs().saveFile(QString(), QtFileFilter(SaveFilter()), dataFolder(),
+                                               damaged ? repairedName(FileName) : QString(), 0);
         if (!choice) return false;
-        FileName = choice->path;
-        if (!QFileInfo(FileName).fileName().contains(QLatin1Char('.'))) {
+        name = choice->path;
+        if (!QFileInfo(name).fileName().contains(QLatin1Char('.'))) {
             static const char* const extensions[] = {".zolt", ".mref", ".txt"};
-            FileName += QLatin1String(extensions[std::clamp(choice->filterIndex, 0, 2)]);
+            name += QLatin1String(extensions[std::clamp(choice->filterIndex, 0, 2)]);
         }
     }
 
     const auto owner = Dialogs::Owner::MainWindow;
-    const QString writeError = tr("Fehler beim Schreiben der Datei \"%1\".").arg(FileName);
-    if (QFileInfo(FileName).fileName().endsWith(QLatin1String(".txt"))) {
+    const QString writeError = tr("Fehler beim Schreiben der Datei \"%1\".").arg(name);
+    if (QFileInfo(name).fileName().endsWith(QLatin1String(".txt"))) {
         // The export shows nothing itself; a failure must not pass for success.
-        if (ExportText(FileName)) return true;
+        if (!ExportText(name)) {
+            dialogs().error(writeError, owner);
+            return false;
+        }
+        FileName = name;
+        return true;
+    }
+
+    const QByteArray password = Password.isEmpty() ? masterPassword : Password;
+    const MessungFileStatus status = SaveMessungFile(*this, name, password);
+    if (status.result == MessungFileStatus::Result::CannotOpen) {
+        dialogs().error(tr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(name), owner);
+        return false;
+    }
+    if (!status.ok()) {
         dialogs().error(writeError, owner);
         return false;
     }
-
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        dialogs().error(tr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(FileName),
-                        owner);
-        return false;
-    }
-    if (Password.isEmpty()) {
-        if (const TGlobalVars* settings = ActiveGlobalVars()) Password = settings->MasterPW();
-    }
-    const bool wasInterpolated = Interpolated;
-    if (wasInterpolated) SetInterpolation(false);
-    const bool ok = CommitSaveFile(file, MessungFile::write(*this, file));
-    if (!ok) dialogs().error(writeError, owner);
-    if (wasInterpolated) SetInterpolation(true);
-    return ok;
+    Password = password;
+    FileName = name;
+    return true;
 }

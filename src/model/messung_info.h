@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class QIODevice;
+
 // The measurement document: descriptive fields, channels, sample rows and markers.
 // Rows live in one contiguous table with a stride of ChannelCount() + 2 entries.
 class TMessungInfo {
@@ -25,8 +27,8 @@ public:
     TMessungInfo& operator=(const TMessungInfo&) = delete;
 
     // Ranges of everything seen since the last reset; they only ever widen.
-    quint32 ValueMax = 100;
-    quint32 ValueMin = 0;
+    qint32 ValueMax = 100;
+    qint32 ValueMin = 0;
     quint32 TimeMax = 10000;
     quint32 TimeMin = 0;
     bool Interpolated = false;
@@ -84,14 +86,23 @@ public:
     static QString ReferenceFilter();
     static QString SaveFilter();
 
-    // Reads a .zolt/.mref file into this freshly created measurement. When `fileName`
-    // names no file, the open dialog asks for one with `filter` (the measurement filter
-    // when empty). Reports every problem itself; what was read stays.
+    // Reads a .zolt/.mref file. When `fileName` names no file, the open dialog asks for
+    // one with `filter` (the measurement filter when empty). Reports every problem itself.
+    // The file is read into a new document that replaces this one only when it was read
+    // whole or up to a damaged block ("defekt": what could be read is shown); on any
+    // other failure this document stays as it was. Interpolation stays as it was set.
     virtual bool Load(const QString& fileName, const QString& filter = QString());
+    // Load's reading, reporting and taking over, from an open device; `fileName` is what
+    // the messages name and FileName becomes.
+    bool LoadFrom(QIODevice& device, const QString& fileName);
     // Writes the measurement to FileName, asking for a name first when `ask` is set or
-    // there is none. A name ending in ".txt" gets the text export. A failed save leaves
-    // an existing file as it was.
-    bool Save(bool ask);
+    // there is none, and after a damaged load (so the damaged original is kept). A name
+    // ending in ".txt" gets the text export. An unprotected measurement is written with
+    // `masterPassword`. Password and FileName change only once the file is safely
+    // written; a failed save leaves an existing file and this document as they were.
+    bool Save(bool ask, const QByteArray& masterPassword = QByteArray());
+    // True while FileName is a file that was loaded damaged.
+    bool LoadedDamaged() const { return !damagedFile_.isEmpty() && damagedFile_ == FileName; }
     // The text export; false when the file could not be written (nothing is shown).
     bool ExportText(const QString& fileName) const;
 
@@ -104,6 +115,12 @@ public:
 protected:
     friend class MessungFile;
 
+    // Only whole documents move: a freshly read file replaces this one in Load.
+    TMessungInfo(TMessungInfo&&) = default;
+    TMessungInfo& operator=(TMessungInfo&&) = default;
+    // Whether a file that was read may replace this document; says why not itself.
+    virtual bool AcceptsLoaded(const TMessungInfo&) const { return true; }
+
     void ExtendRanges(const quint32* row);
     bool FlagOf(int row) const { return rows_[row * stride_ + stride_ - 1] != 0; }
 
@@ -111,4 +128,5 @@ protected:
     std::vector<TMarkerInfo> markers_;
     std::vector<quint32> rows_;
     std::size_t stride_ = 2;
+    QString damagedFile_; // the file this document was read from with a damaged block
 };

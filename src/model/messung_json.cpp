@@ -77,16 +77,22 @@ struct Reader {
         if (error.isEmpty()) error = text;
         return false;
     }
-    // An integral JSON number within [lo, hi].
-    bool integer(const QJsonValue& v, double lo, double hi, const QString& what, double& out) {
+    // An integral JSON number within [lo, hi]; says nothing.
+    static bool isInteger(const QJsonValue& v, double lo, double hi, double& out) {
         const double d = v.toDouble(std::nan(""));
-        if (!v.isDouble() || !(d >= lo && d <= hi) || d != std::floor(d))
-            return fail(MessungJsonTexts::tr("\"%1\" muss eine ganze Zahl von %2 bis %3 sein.")
-                            .arg(what)
-                            .arg(qint64(lo))
-                            .arg(qint64(hi)));
+        if (!v.isDouble() || !(d >= lo && d <= hi) || d != std::floor(d)) return false;
         out = d;
         return true;
+    }
+    bool notInteger(const QString& what, double lo, double hi) {
+        return fail(MessungJsonTexts::tr("\"%1\" muss eine ganze Zahl von %2 bis %3 sein.")
+                        .arg(what)
+                        .arg(qint64(lo))
+                        .arg(qint64(hi)));
+    }
+    // An integral JSON number within [lo, hi], or a message naming `what`.
+    bool integer(const QJsonValue& v, double lo, double hi, const QString& what, double& out) {
+        return isInteger(v, lo, hi, out) || notInteger(what, lo, hi);
     }
     bool string(const QJsonObject& o, const char* key, QString& out) {
         const QJsonValue v = o.value(QLatin1String(key));
@@ -193,9 +199,10 @@ QByteArray MessungToJson(const TMessungInfo& m, bool withRows) {
             if (row[stride - 1] == 0) continue;
             out += first ? "\n    [" : ",\n    [";
             first = false;
-            for (int i = 0; i < stride - 1; ++i) {
-                if (i) out += ", ";
-                appendNumber(out, row[i]);
+            appendNumber(out, row[0]);
+            for (int i = 1; i < stride - 1; ++i) {
+                out += ", ";
+                appendNumber(out, CellValue(row[i]));
             }
             out += ']';
         }
@@ -293,12 +300,17 @@ QString MessungFromJson(const QByteArray& json, TMessungInfo& m) {
                        "Kanal).")
                 .arg(r)
                 .arg(n + 1);
+        // Times are unsigned, temperatures signed; where a value is wrong is put into
+        // words only then.
         for (int i = 0; i <= n; ++i) {
+            const double lo = i == 0 ? 0 : -2147483648.0;
+            const double hi = i == 0 ? 4294967295.0 : 2147483647.0;
             double v = 0;
-            if (!in.integer(values[i], 0, 4294967295.0,
-                            QStringLiteral("Rows[%1][%2]").arg(r).arg(i), v))
+            if (!Reader::isInteger(values[i], lo, hi, v)) {
+                in.notInteger(QStringLiteral("Rows[%1][%2]").arg(r).arg(i), lo, hi);
                 return in.error;
-            row[i] = static_cast<quint32>(v);
+            }
+            row[i] = i == 0 ? static_cast<quint32>(v) : ValueCell(static_cast<qint32>(v));
         }
         m.AddRow(row);
     }

@@ -15,11 +15,13 @@ TReferenzInfo::TReferenzInfo() {
 }
 
 bool TReferenzInfo::Load(const QString& fileName, const QString&) {
-    if (!TMessungInfo::Load(fileName, ReferenceFilter())) return false;
-    if (ChannelCount() == 3) return true;
+    return TMessungInfo::Load(fileName, ReferenceFilter());
+}
+
+bool TReferenzInfo::AcceptsLoaded(const TMessungInfo& read) const {
+    if (read.ChannelCount() == 3) return true;
     dialogs().warning(tr("Fehler"),
                       tr("Die geladene Kurve kann nicht als Referenzkurve verwendet werden!"));
-    Reset();
     return false;
 }
 

@@ -12,7 +12,7 @@ public:
     TReferenzInfo();
 
     // Loads with the reference filter (whatever `filter` says) and accepts only files with
-    // three channels; any other file empties the reference and gives false.
+    // three channels; any other file leaves the reference as it was and gives false.
     bool Load(const QString& fileName, const QString& filter = QString()) override;
 
     // Fills `reference` from channel `channel` of `source`: one row per source row with
@@ -21,4 +21,7 @@ public:
     // source does not have or a reference without its three channels.
     static bool BuildFromChannel(TReferenzInfo& reference, int channel, const TMessungInfo& source,
                                  quint32 delta);
+
+protected:
+    bool AcceptsLoaded(const TMessungInfo& read) const override;
 };

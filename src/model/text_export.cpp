@@ -10,13 +10,16 @@
 #include <QSaveFile>
 
 #include <charconv>
+#include <vector>
 
 namespace {
-void appendNumber(QByteArray& out, quint32 value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end - digits);
-    out.append(';');
+// The longest entry: a sign and ten digits, then the separator.
+constexpr std::size_t kMaxEntry = 12;
+
+template <typename T> char* putNumber(char* p, T value) {
+    p = std::to_chars(p, p + kMaxEntry, value).ptr;
+    *p++ = ';';
+    return p;
 }
 } // namespace
 
@@ -52,21 +55,30 @@ bool TMessungInfo::ExportText(const QString& fileName) const {
         header += tr("Originalwert") + QLatin1Char(';');
         out.write(line(header));
 
-        // Every entry of every row, the measured flag included; a piece at a time.
-        QByteArray piece;
-        piece.reserve(OutputStream::kChunk + 4096);
-        const int rows = RowCount();
-        for (int r = 0; r < rows; ++r) {
-            const quint32* row = RowData(r);
-            for (std::size_t i = 0; i < stride_; ++i)
-                appendNumber(piece, row[i]);
-            piece.append("\r\n");
-            if (piece.size() >= OutputStream::kChunk) {
-                out.write(piece);
-                piece.resize(0);
+        // Every entry of every row, the measured flag included; temperatures as signed
+        // decimals, times and the flag unsigned. Rows are formatted into one buffer that
+        // goes out whenever it is full.
+        const std::size_t rowText = stride_ * kMaxEntry + 2;
+        std::vector<char> buffer(OutputStream::kChunk + rowText);
+        char* const begin = buffer.data();
+        char* const full = begin + OutputStream::kChunk;
+        char* p = begin;
+        const std::size_t last = stride_ - 1;
+        const quint32* row = rows_.data();
+        const quint32* const end = row + rows_.size();
+        for (; row < end; row += stride_) {
+            p = putNumber(p, row[0]);
+            for (std::size_t i = 1; i < last; ++i)
+                p = putNumber(p, CellValue(row[i]));
+            p = putNumber(p, row[last]);
+            *p++ = '\r';
+            *p++ = '\n';
+            if (p >= full) {
+                out.write(begin, p - begin);
+                p = begin;
             }
         }
-        out.write(piece);
+        out.write(begin, p - begin);
     }
     return CommitSaveFile(file, out.flush());
 }

@@ -8,7 +8,6 @@
 #include "platform/settings_backend.h"
 #include "platform/window_geometry.h"
 #include "references/referenz_frame.h"
-#include "settings/active_global_vars.h"
 #include "settings/global_vars.h"
 #include "shell/languages.h"
 #include "views/action_icons.h"
@@ -55,8 +54,6 @@ TMainForm::TMainForm(const Options& options) : FChooseLanguage(options.chooseLan
         return FChooseLanguage ? FChooseLanguage() : Languages::choose(nullptr);
     };
     FSettings = std::make_unique<TGlobalVars>(*store, chooser);
-    // Saving takes the master password from the program's settings.
-    FPreviousGlobals = SetActiveGlobalVars(FSettings.get());
 
     pctrlMain = new QTabWidget(this);
     pctrlMain->setObjectName(QStringLiteral("pctrlMain"));
@@ -79,16 +76,14 @@ TMainForm::~TMainForm() {
     // Pages go before the settings they may still read.
     while (pctrlMain->count() > 0)
         delete pctrlMain->widget(0);
-    SetActiveGlobalVars(FPreviousGlobals);
     FSettings.reset();
 }
 
 void TMainForm::Start(const QStringList& arguments) {
     Languages::switchTo(FSettings->LocaleID());
     RetranslateUi();
-    if (arguments.size() == 1)
-        OpenMeasurement(arguments.first());
-    else
+    // A file that cannot be opened has said why; an empty measurement takes its place.
+    if (arguments.size() != 1 || !OpenMeasurement(arguments.first()))
         FActions[QStringLiteral("actMeasurementNew")]->trigger();
     const WindowGeometry g = LoadWindowGeometry(objectName());
     move(g.left, g.top);
@@ -411,12 +406,12 @@ bool TMainForm::OpenMeasurement(const QString& fileName) {
     }
     if (FindOpenMeasurement(name)) return true;
     TMessungFrame* view = NewMeasurementPage();
-    if (view->Measurement().Load(name, QString())) {
-        view->RefreshFromMeasurement(true);
-        SetActiveTabCaption(name);
-    } else {
+    if (!view->Measurement().Load(name, QString())) {
         delete view->parentWidget();
+        return false;
     }
+    view->RefreshFromMeasurement(true);
+    SetActiveTabCaption(view->Measurement().FileName);
     return true;
 }
 
@@ -430,12 +425,12 @@ bool TMainForm::OpenReference(const QString& fileName) {
     }
     if (FindOpenReference(name)) return true;
     TReferenzFrame* view = NewReferencePage();
-    if (view->Reference().Load(name, QString())) {
-        view->RefreshAfterLoad();
-        SetActiveTabCaption(name);
-    } else {
+    if (!view->Reference().Load(name, QString())) {
         delete view->parentWidget();
+        return false;
     }
+    view->RefreshAfterLoad();
+    SetActiveTabCaption(view->Reference().FileName);
     return true;
 }
 
@@ -445,7 +440,8 @@ void TMainForm::SaveMeasurement(bool saveAs) {
     TMessungFrame* page = ActiveMeasurementPage();
     if (!page) return;
     page->CommitInfoFields();
-    if (page->Measurement().Save(saveAs)) SetActiveTabCaption(page->Measurement().FileName);
+    if (page->Measurement().Save(saveAs, FSettings->MasterPW()))
+        SetActiveTabCaption(page->Measurement().FileName);
 }
 
 void TMainForm::DeleteMeasurement() {
@@ -473,7 +469,7 @@ void TMainForm::ClearMeasurement() {
 void TMainForm::SaveReference(bool saveAs) {
     TReferenzFrame* page = ActiveReferencePage();
     if (!page) return;
-    if (page->Reference().Save(saveAs)) {
+    if (page->Reference().Save(saveAs, FSettings->MasterPW())) {
         SetActiveTabCaption(page->Reference().FileName);
         page->SetModified(false);
         page->RefreshAfterLoad();

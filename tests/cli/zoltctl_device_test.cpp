@@ -209,7 +209,7 @@ TEST_F(ZoltctlDevice, BadCommandLinesAreRefusedBeforeTheDeviceIsTouched) {
         {{"readout", path("r.zolt"), "--seconds", "5"}, 2, "Unerwartetes Argument \"--seconds\""},
         {{"readout", path("r.zolt"), path("s.zolt")}, 2, "Unerwartetes Argument"},
         {{"status", "--type"}, 2, "Bei \"--type\" fehlt der Wert."},
-        {{"measure", path("nowhere/m.zolt")}, 1, "kann nicht zugegriffen werden"},
+        {{"measure", path("nowhere/m.zolt")}, 4, "kann nicht zugegriffen werden"},
     };
     // No device behind them: any attempt to measure would fail differently.
     env_.insert("ZOLT3_TRANSPORT", "none-such");
@@ -271,10 +271,10 @@ TEST_F(ZoltctlDevice, AnalysePrintsBandsTotalsAndExtremes) {
          1,
          "Die Messung hat keinen Kanal 2 (Kanäle 0 bis 1)."},
         {{"analyse", path("a.zolt"), "--adef", path("none.adef")},
-         1,
+         3,
          "kann nicht zugegriffen werden"},
         {{"analyse", path("none.zolt"), "--adef", path("a.adef")},
-         1,
+         3,
          "kann nicht zugegriffen werden"},
     };
     for (const Case& c : failures) {

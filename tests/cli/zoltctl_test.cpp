@@ -76,13 +76,15 @@ TEST_F(Zoltctl, InfoPrintsTheDocumentAsJson) {
     EXPECT_EQ(o["Channels"][0]["Name"].toString(), QStringLiteral("Kern"));
     EXPECT_EQ(o["Markers"][0]["Text"].toString(), QStringLiteral("Tür auf"));
     EXPECT_EQ(o["RowCount"].toInt(), 2);
-    EXPECT_EQ(o["ValueMax"].toDouble(), 4000000000.0);
+    // The bits of 4000000000 in a value cell are a temperature below zero.
+    EXPECT_EQ(o["ValueMax"].toDouble(), 225.0);
+    EXPECT_EQ(o["ValueMin"].toDouble(), -294967296.0);
     EXPECT_FALSE(o.contains("Rows"));
 
     const Outcome rows = zoltctl({"info", "--rows", path("m.zolt")});
     ASSERT_EQ(rows.exitCode, 0);
     EXPECT_EQ(QJsonDocument::fromJson(rows.out)["Rows"][1].toArray(),
-              (QJsonArray{500, 217, 221, 4000000000.0}));
+              (QJsonArray{500, 217, 221, -294967296.0}));
 }
 
 TEST_F(Zoltctl, JsonFromInfoConvertsBackToTheSameBytes) {
@@ -106,7 +108,7 @@ TEST_F(Zoltctl, ConvertsToTextAndReference) {
     ASSERT_EQ(t.exitCode, 0) << t.err.toStdString();
     const QByteArray text = readAll(path("m.txt"));
     EXPECT_TRUE(text.startsWith("[Messungsinfo]\r\n"));
-    EXPECT_TRUE(text.endsWith("500;217;221;4000000000;1;\r\n"));
+    EXPECT_TRUE(text.endsWith("500;217;221;-294967296;1;\r\n")) << "temperatures are signed";
 
     ASSERT_EQ(zoltctl({"convert", path("m.zolt"), path("r.mref")}).exitCode, 0);
     ScopedScriptedDialogs d;
@@ -126,11 +128,24 @@ TEST_F(Zoltctl, ExitCodesAndMessages) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(bytes);
     bad.close();
+    // Cut inside the last row of the ME block (16 bytes before the checksum).
+    const qsizetype cutAt = readAll(path("m.zolt")).size() - 6;
+    const qsizetype lastRow = readAll(path("m.zolt")).size() - 2 - 16;
+    QFile cut(path("cut.zolt"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(readAll(path("m.zolt")).left(cutAt));
+    cut.close();
+    QFile badJson(path("bad.json"));
+    ASSERT_TRUE(badJson.open(QIODevice::WriteOnly));
+    badJson.write("{\"StartTimeOle\": 1, \"Channels\": [{}], \"Rows\": [[1, 2.5]]}");
+    badJson.close();
     {
         ScopedScriptedDialogs d;
         TMessungInfo two;
         two.SetChannelCount(2);
         two.FileName = path("two.zolt");
+        ASSERT_TRUE(two.Save(false));
+        two.FileName = path("two.mref"); // a reference file without its three channels
         ASSERT_TRUE(two.Save(false));
     }
 
@@ -147,21 +162,39 @@ TEST_F(Zoltctl, ExitCodesAndMessages) {
         {{"convert", path("m.zolt")}, 2, "Aufruf:"},
         {{"convert", path("m.zolt"), path("m.xls")}, 2, "Aufruf:"},
         {{"info", path("missing.zolt")},
-         1,
+         3,
          QStringLiteral("Fehler: Auf die Datei \"%1\" kann nicht zugegriffen werden!")
              .arg(path("missing.zolt"))},
         {{"info", path("foreign.zolt")},
-         1,
-         QStringLiteral("Info: Die Datei \"%1\" ist keine Zolt-Datendatei!")
+         3,
+         QStringLiteral("Fehler: Die Datei \"%1\" ist keine Zolt-Datendatei!")
              .arg(path("foreign.zolt"))},
+        {{"info", path("cut.zolt")},
+         3,
+         QStringLiteral("Fehler: Die Datei \"%1\" ist unvollständig oder beschädigt (Block "
+                        "ME, Byte %2).")
+             .arg(path("cut.zolt"))
+             .arg(lastRow)},
+        {{"info", path("bad.json")}, 3, QStringLiteral("Fehler beim Lesen der Datei")},
         {{"info", path("bad.zolt")},
-         0,
-         QStringLiteral("Info: Die Datei \"%1\" ist defekt!").arg(path("bad.zolt"))},
+         5,
+         QStringLiteral("Warnung: Die Datei \"%1\" ist defekt (Block ME, Byte %2); verwendet "
+                        "wird, was davor gelesen werden konnte.")
+             .arg(path("bad.zolt"))
+             .arg(bytes.size() - 2)},
+        {{"convert", path("bad.zolt"), path("partial.json")}, 5, "ist defekt"},
         {{"convert", path("two.zolt"), path("two.mref")}, 1, "genau drei Kanäle"},
+        {{"convert", path("two.zolt"), path("r.mref")}, 1, "genau drei Kanäle"},
+        {{"convert", path("two.mref"), path("x.zolt")}, 3, "genau drei Kanäle"},
         {{"convert", path("m.zolt"), path("no/such/dir/x.zolt")},
-         1,
+         4,
          QStringLiteral("Fehler: Auf die Datei \"%1\" kann nicht zugegriffen werden!")
              .arg(path("no/such/dir/x.zolt"))},
+        {{"convert", path("m.zolt"), path("no/such/dir/x.txt")},
+         4,
+         QStringLiteral("Fehler: Fehler beim Schreiben der Datei \"%1\".")
+             .arg(path("no/such/dir/x.txt"))},
+        {{"convert", path("m.zolt"), path("no/such/dir/x.json")}, 4, "zugegriffen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -169,5 +202,8 @@ TEST_F(Zoltctl, ExitCodesAndMessages) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
     }
-    EXPECT_FALSE(QFile::exists(path("two.mref")));
+    EXPECT_FALSE(QFile::exists(path("r.mref")));
+    // A damaged file converts to what could be read, and says so.
+    const QJsonObject partial = QJsonDocument::fromJson(readAll(path("partial.json"))).object();
+    EXPECT_EQ(partial["RowCount"].toInt(), 2);
 }

@@ -1,12 +1,13 @@
+#include "model/messung_file.h"
 #include "model/messung_info.h"
 #include "model/password.h"
 #include "platform/win1252.h"
-#include "settings/active_global_vars.h"
-#include "settings/global_vars.h"
+#include "support/fail_device.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_env.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -286,18 +288,15 @@ TEST_F(MessungFile, LyingCountsAreCheckedBeforeAnythingIsAllocated) {
     struct Case {
         const char* name;
         QByteArray bytes;
-        int rows;
     };
     const Case cases[] = {
-        {"string length", block("FI", QByteArray(8, 0) + hex("f0ffffff") + "abc"), 0},
-        {"marker count", block("MA", hex("ff 00000000 01000000") + "x"), 0},
-        {"channel count", block("ME", hex("ff 00000000")), 0},
-        // Two complete rows of a claimed four billion: the two stay.
-        {"row count",
-         block("ME", hex("01 00000000 0100 01 ffffffff 00000000 05000000 "
-                         "0a000000 06000000")),
-         2},
-        {"unknown block length", hex("58590000 ffffff7f 0102"), 0},
+        {"string length", block("FI", QByteArray(8, 0) + hex("f0ffffff") + "abc")},
+        {"marker count", block("MA", hex("ff 00000000 01000000") + "x")},
+        {"channel count", block("ME", hex("ff 00000000"))},
+        // Two complete rows of a claimed four billion.
+        {"row count", block("ME", hex("01 00000000 0100 01 ffffffff 00000000 05000000 "
+                                      "0a000000 06000000"))},
+        {"unknown block length", hex("58590000 ffffff7f 0102")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,8 +307,9 @@ TEST_F(MessungFile, LyingCountsAreCheckedBeforeAnythingIsAllocated) {
         EXPECT_FALSE(m.Load(file));
         ASSERT_EQ(d.calls().size(), 1u);
         EXPECT_EQ(d.last().caption, QStringLiteral("Fehler"));
-        EXPECT_EQ(m.RowCount(), c.rows);
-        if (c.rows == 2) EXPECT_EQ(m.GetRow(1), (TDataRow{10, 6, 1}));
+        // Nothing of a file that failed is taken over.
+        EXPECT_EQ(m.RowCount(), 0);
+        EXPECT_TRUE(m.FileName.isEmpty());
     }
 }
 
@@ -416,27 +416,173 @@ TEST_F(MessungFile, UncreatableFileGivesTheAccessMessage) {
     EXPECT_EQ(d.last().icon, Icon::Error);
 }
 
-TEST_F(MessungFile, UnprotectedMeasurementTakesTheMasterPassword) {
+TEST_F(MessungFile, UnprotectedMeasurementTakesTheMasterPasswordOnceWritten) {
     ScopedScriptedDialogs d;
-    MemorySettingsBackend store;
-    TGlobalVars settings(store);
     const QByteArray master = EncodePassword(QStringLiteral("chef"));
-    settings.SetMasterPW(master);
 
-    TMessungInfo noSettings;
-    saved(noSettings, QStringLiteral("a.zolt"));
-    EXPECT_TRUE(noSettings.Password.isEmpty());
+    TMessungInfo noMaster;
+    saved(noMaster, QStringLiteral("a.zolt"));
+    EXPECT_TRUE(noMaster.Password.isEmpty());
 
-    ActiveGlobalVarsScope active(settings);
     TMessungInfo open, own;
     own.Password = EncodePassword(QStringLiteral("eigen"));
-    saved(open, QStringLiteral("b.zolt"));
-    saved(own, QStringLiteral("c.zolt"));
+    open.FileName = path("b.zolt");
+    own.FileName = path("c.zolt");
+    ASSERT_TRUE(open.Save(false, master));
+    ASSERT_TRUE(own.Save(false, master));
     EXPECT_EQ(open.Password, master);
     EXPECT_EQ(own.Password, EncodePassword(QStringLiteral("eigen")));
     TMessungInfo back;
     ASSERT_TRUE(back.Load(path("b.zolt")));
     EXPECT_EQ(back.Password, master);
+
+    // A save that fails leaves the measurement as it was: unprotected, same name.
+    TMessungInfo failing;
+    failing.FileName = path("a.zolt/cannot.zolt"); // below a file, not a folder
+    d.requireOkAnswers(false);
+    EXPECT_FALSE(failing.Save(false, master));
+    EXPECT_TRUE(failing.Password.isEmpty());
+    EXPECT_EQ(failing.FileName, path("a.zolt/cannot.zolt"));
+}
+
+TEST_F(MessungFile, FailedSaveAsKeepsTheOldName) {
+    TMessungInfo m;
+    fillSample(m, 1, 2);
+    saved(m, QStringLiteral("kept.zolt"));
+    ScopedScriptedDialogs d;
+    d.file(path("kept.zolt/sub.zolt"));
+    EXPECT_FALSE(m.Save(true));
+    EXPECT_EQ(m.FileName, path("kept.zolt"));
+    EXPECT_EQ(d.last().kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(d.last().icon, Icon::Error);
+}
+
+// A damaged file keeps its content for whoever wants to look at it again: the first plain
+// save asks for a new name, proposing one beside it, and says why.
+TEST_F(MessungFile, DamagedLoadSavesUnderANewNameFirst) {
+    TMessungInfo source;
+    fillSample(source, 2, 3);
+    QByteArray bytes = saved(source, QStringLiteral("Ofen.zolt"));
+    const qsizetype me = bytes.indexOf("ME\0\0", 8);
+    bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 0x55); // ME checksum
+    ASSERT_GT(me, 0);
+    const QString damaged = path("Ofen.zolt");
+    writeAll(damaged, bytes);
+
+    ScopedScriptedDialogs d;
+    TMessungInfo m;
+    ASSERT_TRUE(m.Load(damaged));
+    EXPECT_TRUE(m.LoadedDamaged());
+    d.clear();
+
+    // Cancelling the dialog writes nothing; the original stays and so does the request.
+    d.cancelFile();
+    EXPECT_FALSE(m.Save(false));
+    ASSERT_EQ(d.calls().size(), 2u);
+    EXPECT_EQ(d.calls()[0].kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(d.calls()[0].text,
+              QStringLiteral("Die Datei \"%1\" war beim Laden defekt. Damit das Original "
+                             "erhalten bleibt, speichern Sie die Messung bitte unter einem "
+                             "neuen Namen.")
+                  .arg(damaged));
+    EXPECT_EQ(d.calls()[1].kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(d.calls()[1].proposed, path("Ofen (repariert).zolt"));
+    EXPECT_EQ(readAll(damaged), bytes);
+    EXPECT_EQ(m.FileName, damaged);
+
+    d.clear();
+    d.file(path("Ofen (repariert).zolt"));
+    ASSERT_TRUE(m.Save(false));
+    EXPECT_EQ(readAll(damaged), bytes);
+    EXPECT_EQ(m.FileName, path("Ofen (repariert).zolt"));
+    EXPECT_FALSE(m.LoadedDamaged());
+    // From then on a plain save writes the new file without asking.
+    d.clear();
+    EXPECT_TRUE(m.Save(false));
+    EXPECT_TRUE(d.calls().empty());
+
+    TMessungInfo whole;
+    ASSERT_TRUE(whole.Load(path("Ofen (repariert).zolt")));
+    EXPECT_FALSE(whole.LoadedDamaged());
+}
+
+// Whatever byte the device stops at, nothing passes for success: the old file stays as
+// it was after a failed save, and a failed load leaves the open document untouched.
+TEST_F(MessungFile, DeviceFailingAtEveryPositionReportsFailureAndChangesNothing) {
+    TMessungInfo doc;
+    fillSample(doc, 2, 4);
+    doc.Password = EncodePassword(QStringLiteral("x"));
+    const QByteArray bytes = saved(doc, QStringLiteral("new.zolt"));
+
+    TMessungInfo old;
+    fillSample(old, 1, 2);
+    const QString target = path("old.zolt");
+    const QByteArray before = saved(old, QStringLiteral("old.zolt"));
+
+    for (qint64 n = 0; n < bytes.size(); ++n) {
+        SCOPED_TRACE(n);
+        std::unique_ptr<FailDevice> fail;
+        const MessungFileStatus status =
+            SaveMessungFile(doc, target, doc.Password, [&](QIODevice& file) -> QIODevice& {
+                fail = std::make_unique<FailDevice>(file, n);
+                return *fail;
+            });
+        EXPECT_EQ(status.result, MessungFileStatus::Result::DeviceError);
+        EXPECT_LE(status.offset, n);
+        ASSERT_EQ(readAll(target), before);
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "no temporary file is left behind";
+
+    for (qint64 n = 0; n < bytes.size(); ++n) {
+        SCOPED_TRACE(n);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        FailDevice fail(buffer, n);
+        ScopedScriptedDialogs d;
+        TMessungInfo open;
+        fillSample(open, 1, 2);
+        open.FileName = target;
+        EXPECT_FALSE(open.LoadFrom(fail, path("new.zolt")));
+        ASSERT_EQ(d.calls().size(), 1u);
+        EXPECT_EQ(d.last().text,
+                  QStringLiteral("Fehler beim Lesen der Datei \"%1\".").arg(path("new.zolt")));
+        expectSameDocument(open, old);
+        EXPECT_EQ(open.FileName, target);
+    }
+    // The whole file through the same device loads.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    FailDevice whole(buffer, bytes.size());
+    ScopedScriptedDialogs d;
+    TMessungInfo back;
+    ASSERT_TRUE(back.LoadFrom(whole, path("new.zolt")));
+    expectSameDocument(back, doc);
+}
+
+// Temperatures below zero keep their sign through the file; values at or above zero are
+// stored in the same bits as ever.
+TEST_F(MessungFile, ReadingsAroundZeroSurviveTheRoundTrip) {
+    const qint32 readings[] = {-400, -1, 0, 1, 32767};
+    ScopedScriptedDialogs d;
+    TMessungInfo m;
+    m.SetChannelCount(1);
+    for (std::size_t r = 0; r < std::size(readings); ++r)
+        ASSERT_TRUE(m.AddRow({static_cast<quint32>(r * 1000), ValueCell(readings[r]), 1}));
+    const QByteArray bytes = saved(m);
+    const qsizetype rowsAt = bytes.size() - 2 - 8 * qsizetype(std::size(readings));
+    for (std::size_t r = 0; r < std::size(readings); ++r)
+        EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + rowsAt + 8 * r + 4), readings[r]);
+
+    TMessungInfo back;
+    ASSERT_TRUE(back.Load(m.FileName));
+    for (std::size_t r = 0; r < std::size(readings); ++r)
+        EXPECT_EQ(CellValue(back.RowData(int(r))[1]), readings[r]);
+    EXPECT_EQ(back.ValueMin, -400);
+    EXPECT_EQ(back.ValueMax, 32767);
+    EXPECT_EQ(back.ValueMin, m.ValueMin) << "the same ranges as adding the rows one by one";
 }
 
 namespace {

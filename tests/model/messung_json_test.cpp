@@ -94,7 +94,9 @@ TEST(MessungJson, RefusesWhatItCannotRepresent) {
         "{\"StartTimeOle\": 1, \"Protected\": true}",
         "{\"StartTimeOle\": 1, \"Title\": 5}",
         "{\"StartTimeOle\": 1, \"Channels\": [{}], \"Rows\": [[1]]}",
-        "{\"StartTimeOle\": 1, \"Channels\": [{}], \"Rows\": [[1, -2]]}",
+        "{\"StartTimeOle\": 1, \"Channels\": [{}], \"Rows\": [[-1, 2]]}", // times unsigned
+        "{\"StartTimeOle\": 1, \"Channels\": [{}], \"Rows\": [[1, 2147483648]]}",
+        "{\"StartTimeOle\": 1, \"Channels\": [{}], \"Rows\": [[1, -2147483649]]}",
         "{\"StartTimeOle\": 1, \"Channels\": [{}], \"Rows\": [[1, 2.5]]}",
         "{\"StartTimeOle\": 1, \"Channels\": [{}], \"Rows\": [[1, 4294967296]]}",
         "{\"StartTimeOle\": 1, \"Channels\": [{\"DeviceChannel\": 65536}]}",
@@ -109,6 +111,27 @@ TEST(MessungJson, RefusesWhatItCannotRepresent) {
     TMessungInfo minimal;
     EXPECT_EQ(MessungFromJson("{\"StartTime\": \"2008-06-19T14:32:05\"}", minimal), QString());
     EXPECT_EQ(OleDateToIso(minimal.StartTime), QStringLiteral("2008-06-19T14:32:05.000"));
+}
+
+// Temperatures below zero are negative numbers in the JSON and come back as the same bits.
+TEST(MessungJson, ReadingsAroundZeroKeepTheirSign) {
+    const qint32 readings[] = {-400, -1, 0, 1, 32767, -2147483647 - 1, 2147483647};
+    TMessungInfo m;
+    m.StartTime = 1;
+    m.SetChannelCount(1);
+    for (std::size_t r = 0; r < std::size(readings); ++r)
+        ASSERT_TRUE(m.AddRow({static_cast<quint32>(r), ValueCell(readings[r]), 1}));
+    const QByteArray json = MessungToJson(m, true);
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    for (std::size_t r = 0; r < std::size(readings); ++r)
+        EXPECT_EQ(o["Rows"][int(r)][1].toDouble(), readings[r]);
+    EXPECT_EQ(o["ValueMin"].toDouble(), -2147483648.0);
+
+    TMessungInfo back;
+    ASSERT_EQ(MessungFromJson(json, back), QString());
+    EXPECT_EQ(back.RowTable(), m.RowTable());
+    EXPECT_EQ(back.ValueMin, m.ValueMin);
+    EXPECT_EQ(MessungToJson(back, true), json);
 }
 
 // Found by the fuzzer: a start time of -0.0 came back from the JSON as 0, so the JSON of

@@ -55,7 +55,9 @@ TEST(ReferenzInfo, LoadsOnlyThreeChannelFiles) {
     EXPECT_EQ(d.last().text,
               QStringLiteral("Die geladene Kurve kann nicht als Referenzkurve verwendet werden!"));
     EXPECT_EQ(d.last().icon, Dialogs::Icon::Warning);
-    EXPECT_EQ(wrong.ChannelCount(), 0);
+    // The reference stays as it was, its three channels included.
+    EXPECT_EQ(wrong.ChannelCount(), 3);
+    EXPECT_EQ(wrong.GetChannel(0)->Name, QStringLiteral("Referenzkurve"));
     EXPECT_EQ(wrong.RowCount(), 0);
     EXPECT_TRUE(wrong.FileName.isEmpty());
 

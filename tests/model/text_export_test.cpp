@@ -70,7 +70,28 @@ TEST_F(TextExport, WritesWindows1252AndTextsAsTheyAre) {
     const QByteArray text = exported(m);
     EXPECT_TRUE(text.contains("Info=\xD6l; a=b\r\n"));
     EXPECT_TRUE(text.contains("Zeit;F\xFChler;1;Unbekannt;Originalwert;\r\n"));
-    EXPECT_TRUE(text.endsWith("4294967295;0;4000000000;1;\r\n"));
+    // Times are unsigned, temperatures signed: the same bits as 4000000000 are -294967296.
+    EXPECT_TRUE(text.endsWith("4294967295;0;-294967296;1;\r\n"));
+}
+
+TEST_F(TextExport, ReadingsAroundZeroAreSignedDecimals) {
+    struct Case {
+        qint32 tenths;
+        const char* text;
+    };
+    const Case cases[] = {{-400, "-400"}, {-1, "-1"}, {0, "0"}, {1, "1"}, {32767, "32767"}};
+    TMessungInfo m;
+    fillExample(m);
+    m.SetChannelCount(1);
+    m.SetChannel(0, TKanalInfo{QStringLiteral("Kanal 1"), 1, 1});
+    QByteArray expected = kInfo + "Zeit;Kanal 1;Originalwert;\r\n";
+    quint32 t = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m.AddRow({t, ValueCell(c.tenths), 1}));
+        expected += QByteArray::number(t) + ';' + c.text + ";1;\r\n";
+        t += 500;
+    }
+    EXPECT_EQ(exported(m), expected);
 }
 
 TEST_F(TextExport, InterpolatedRowsCarryZeroInTheLastColumn) {

@@ -86,12 +86,26 @@ TEST_F(MainFormTest, CommandLineOpensOneFile) {
         auto f = start({file, file}); // two arguments are ignored
         EXPECT_EQ(captions(*f), QStringList{"Neue Messung 0"});
     }
-    dialogs.cancelFile();
-    auto f = start({folder.path("fehlt.zolt")});
-    EXPECT_EQ(f->pages()->count(), 0);
-    ASSERT_EQ(dialogs.calls().size(), 1u);
-    EXPECT_EQ(dialogs.last().kind, ScriptedDialogs::Kind::OpenFile);
-    EXPECT_TRUE(dialogs.last().text.contains("*.zolt"));
+    {
+        // A file that is not there asks for another; without one the program starts as
+        // it does without arguments.
+        dialogs.cancelFile();
+        auto f = start({folder.path("fehlt.zolt")});
+        ASSERT_EQ(dialogs.calls().size(), 1u);
+        EXPECT_EQ(dialogs.last().kind, ScriptedDialogs::Kind::OpenFile);
+        EXPECT_TRUE(dialogs.last().text.contains("*.zolt"));
+        EXPECT_EQ(captions(*f), QStringList{"Neue Messung 0"});
+    }
+    // A file that cannot be read has said why; the failed page keeps its number.
+    dialogs.clear();
+    dialogs.requireOkAnswers(false);
+    QFile bad(folder.path("kaputt.zolt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("nothing like a measurement");
+    bad.close();
+    auto f = start({bad.fileName()});
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(captions(*f), QStringList{"Neue Messung 1"});
 }
 
 TEST_F(MainFormTest, OpeningAnOpenFileActivatesItsPage) {
@@ -104,14 +118,14 @@ TEST_F(MainFormTest, OpeningAnOpenFileActivatesItsPage) {
     EXPECT_EQ(f->pages()->currentIndex(), 0);
 }
 
-TEST_F(MainFormTest, AFailedLoadUsesUpAPageNumber) {
+TEST_F(MainFormTest, AFailedLoadReportsFailureAndUsesUpAPageNumber) {
     QFile bad(folder.path("kaputt.zolt"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("nothing like a measurement");
     bad.close();
     auto f = start();
     dialogs.requireOkAnswers(false);
-    EXPECT_TRUE(f->OpenMeasurement(bad.fileName()));
+    EXPECT_FALSE(f->OpenMeasurement(bad.fileName()));
     EXPECT_EQ(f->pages()->count(), 1);
     EXPECT_FALSE(dialogs.messages().empty()) << "the document says why";
     f->action("actMeasurementNew")->trigger();
