@@ -23,7 +23,9 @@ SplineBasis::SplineBasis(const std::array<double, 5>& x) {
     std::array<double, 4> h;
     for (int i = 0; i < 4; ++i) {
         h[i] = x[i + 1] - x[i];
-        if (!(h[i] > 0)) return; // equal or falling times: no spline
+        // Equal times divide by zero. Falling times (rows out of order) still give
+        // a curve through the support points of the evaluated interval.
+        if (h[i] == 0) return;
     }
     x2_ = x[2];
 
@@ -42,6 +44,7 @@ SplineBasis::SplineBasis(const std::array<double, 5>& x) {
         for (int j = 0; j < 5; ++j)
             alpha[j] = q[i][j] - q[i - 1][j];
         l[i] = 2.0 * (x[i + 1] - x[i - 1]) - h[i - 1] * mu[i - 1];
+        if (l[i] == 0) return; // possible with falling times only; the solve would divide by it
         mu[i] = h[i] / l[i];
         for (int j = 0; j < 5; ++j)
             z[i][j] = (alpha[j] - h[i - 1] * z[i - 1][j]) / l[i];
@@ -53,6 +56,7 @@ SplineBasis::SplineBasis(const std::array<double, 5>& x) {
         b_[j] = (e3[j] - e2[j]) / h[2] - h[2] * (c3[j] + 2.0 * c2[j]) / 3.0;
         c_[j] = c2[j];
         d_[j] = (c3[j] - c2[j]) / (3.0 * h[2]);
+        if (!std::isfinite(b_[j]) || !std::isfinite(c_[j]) || !std::isfinite(d_[j])) return;
     }
     valid_ = true;
 }
@@ -67,7 +71,7 @@ SplineBasis::Weights SplineBasis::weightsAt(double t) const {
     return w;
 }
 
-quint32 SplineBasis::evaluate(const Weights& w, const std::array<double, 5>& y) {
+qint32 SplineBasis::evaluate(const Weights& w, const std::array<double, 5>& y) {
     double s = 0;
     double lo = y[0], hi = y[0];
     for (int j = 0; j < 5; ++j) {
@@ -75,6 +79,8 @@ quint32 SplineBasis::evaluate(const Weights& w, const std::array<double, 5>& y) 
         lo = std::min(lo, y[j]);
         hi = std::max(hi, y[j]);
     }
-    const double r = std::clamp(std::nearbyint(s), lo, hi);
-    return static_cast<quint32>(r);
+    // The limit keeps a wild curve (falling support times) in range; written so that even
+    // a sum that is no number ends inside it instead of in an undefined conversion.
+    const double r = std::max(lo, std::min(hi, std::nearbyint(s)));
+    return static_cast<qint32>(r);
 }

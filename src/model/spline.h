@@ -10,7 +10,8 @@
 // is then a weighted sum of the five support values.
 class SplineBasis {
 public:
-    // Times of the support points; they must rise strictly, else valid() is false.
+    // Times of the support points. Two equal neighbours (or falling times that leave the
+    // system without solution) make valid() false.
     explicit SplineBasis(const std::array<double, 5>& x);
 
     bool valid() const { return valid_; }
@@ -21,7 +22,7 @@ public:
     Weights weightsAt(double t) const;
 
     // The rounded value (halves to even), limited to the range of the support values.
-    static quint32 evaluate(const Weights& w, const std::array<double, 5>& y);
+    static qint32 evaluate(const Weights& w, const std::array<double, 5>& y);
 
 private:
     bool valid_ = false;
