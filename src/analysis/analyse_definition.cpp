@@ -39,7 +39,9 @@ struct Parser {
 
     QString decode(const QByteArray& raw) const {
         if (!utf8) return fromWin1252(raw);
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        // Stateless: a sequence cut off at the end of the name becomes a replacement
+        // character instead of vanishing (which would leave a blank to be trimmed later).
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         return decoder(raw);
     }
 

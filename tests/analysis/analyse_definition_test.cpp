@@ -194,6 +194,9 @@ TEST(AnalyseDefinition, ReadsLikeTheWindowsProfileFunctions) {
          "\xEF\xBB\xBF[Gr\xC3\xB6\xC3\x9F"
          "er]\nThreshold=9\n",
          {make("Größer", 9, 0, 16777215, 80, 0, 0)}},
+        {"a UTF-8 name cut off inside a character",
+         "\xEF\xBB\xBF[K\xC3\xBChl \xE2\x84]\n",
+         {make("Kühl \uFFFD\uFFFD", 0, 0, 16777215, 80, 0, 0)}},
         {"a broken header leaves the keys with the section before",
          "[A]\n[kaputt\nThreshold=7\n",
          {make("A", 7, 0, 16777215, 80, 0, 0)}},
