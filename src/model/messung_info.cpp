@@ -98,9 +98,13 @@ void TMessungInfo::ExtendRanges(const quint32* row) {
 
 bool TMessungInfo::AddRow(const TDataRow& row) {
     if (row.size() != stride_) return false;
+    const std::size_t end = rows_.size();
     const bool known = OrderKnown();
     rows_.insert(rows_.end(), row.begin(), row.end());
-    if (known) KeepOrder(0, FallsIn(RowCount() - 1, RowCount() - 1));
+    if (known) {
+        if (end > 0 && row[0] < rows_[end - stride_]) ++fallingTimes_;
+        ++orderRows_;
+    }
     ExtendRanges(row.data());
     return true;
 }
@@ -445,7 +449,7 @@ void TMessungInfo::Interpolate() {
     // First pass: how many gaps get points, so the new table is allocated once.
     std::size_t gaps = 0;
     for (int b = 0; b + 1 < rows; ++b)
-        if (wideGap(b) && SplineBasis(supportFor(b).x).valid()) ++gaps;
+        if (wideGap(b) && SplineBasis::solvable(supportFor(b).x)) ++gaps;
 
     std::vector<quint32> out((rows + gaps * N) * s);
     quint32* dst = out.data();

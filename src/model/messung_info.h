@@ -123,7 +123,7 @@ private:
     // kept up to date by the row operations so ValueAt can search when there are none.
     std::size_t fallingTimes_ = 0;
     std::size_t orderRows_ = 0;
-    bool OrderKnown() const { return orderRows_ == rows_.size() / stride_; }
+    bool OrderKnown() const { return orderRows_ * stride_ == rows_.size(); }
     std::size_t FallsIn(int first, int last) const;
     void KeepOrder(std::size_t before, std::size_t after);
 };

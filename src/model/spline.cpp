@@ -19,14 +19,36 @@ Vec axpy(double a, const Vec& x, const Vec& y) { // a * x + y
 }
 } // namespace
 
-SplineBasis::SplineBasis(const std::array<double, 5>& x) {
-    std::array<double, 4> h;
+namespace {
+// Interval widths and the pivots and multipliers of the tridiagonal solve; false where
+// the solve would divide by zero. Equal times do that. Falling times (rows out of order)
+// mostly still give a curve through the support points of the evaluated interval, but
+// can make a pivot zero.
+bool pivots(const std::array<double, 5>& x, std::array<double, 4>& h, std::array<double, 4>& l,
+            std::array<double, 4>& mu) {
     for (int i = 0; i < 4; ++i) {
         h[i] = x[i + 1] - x[i];
-        // Equal times divide by zero. Falling times (rows out of order) still give
-        // a curve through the support points of the evaluated interval.
-        if (h[i] == 0) return;
+        if (h[i] == 0) return false;
     }
+    l = {1, 0, 0, 0};
+    mu = {0, 0, 0, 0};
+    for (int i = 1; i <= 3; ++i) {
+        l[i] = 2.0 * (x[i + 1] - x[i - 1]) - h[i - 1] * mu[i - 1];
+        if (l[i] == 0) return false;
+        mu[i] = h[i] / l[i];
+    }
+    return true;
+}
+} // namespace
+
+bool SplineBasis::solvable(const std::array<double, 5>& x) {
+    std::array<double, 4> h, l, mu;
+    return pivots(x, h, l, mu);
+}
+
+SplineBasis::SplineBasis(const std::array<double, 5>& x) {
+    std::array<double, 4> h, l, mu;
+    if (!pivots(x, h, l, mu)) return;
     x2_ = x[2];
 
     // Slopes of the support polygon, scaled by 3, as linear forms in the values.
@@ -37,15 +59,11 @@ SplineBasis::SplineBasis(const std::array<double, 5>& x) {
         q[i][i] = -3.0 / h[i];
     }
     // Natural spline: tridiagonal system for the second-order coefficients.
-    std::array<double, 4> l{1, 0, 0, 0}, mu{0, 0, 0, 0};
     std::array<Vec, 4> z{};
     for (int i = 1; i <= 3; ++i) {
         Vec alpha;
         for (int j = 0; j < 5; ++j)
             alpha[j] = q[i][j] - q[i - 1][j];
-        l[i] = 2.0 * (x[i + 1] - x[i - 1]) - h[i - 1] * mu[i - 1];
-        if (l[i] == 0) return; // possible with falling times only; the solve would divide by it
-        mu[i] = h[i] / l[i];
         for (int j = 0; j < 5; ++j)
             z[i][j] = (alpha[j] - h[i - 1] * z[i - 1][j]) / l[i];
     }
@@ -56,7 +74,6 @@ SplineBasis::SplineBasis(const std::array<double, 5>& x) {
         b_[j] = (e3[j] - e2[j]) / h[2] - h[2] * (c3[j] + 2.0 * c2[j]) / 3.0;
         c_[j] = c2[j];
         d_[j] = (c3[j] - c2[j]) / (3.0 * h[2]);
-        if (!std::isfinite(b_[j]) || !std::isfinite(c_[j]) || !std::isfinite(d_[j])) return;
     }
     valid_ = true;
 }

@@ -10,11 +10,13 @@
 // is then a weighted sum of the five support values.
 class SplineBasis {
 public:
-    // Times of the support points. Two equal neighbours (or falling times that leave the
-    // system without solution) make valid() false.
+    // Times of the support points. Two equal neighbours (or falling times that make the
+    // solve divide by zero) make valid() false.
     explicit SplineBasis(const std::array<double, 5>& x);
 
     bool valid() const { return valid_; }
+    // Whether a basis on these times would be valid, without building it.
+    static bool solvable(const std::array<double, 5>& x);
 
     struct Weights {
         std::array<double, 5> w;
