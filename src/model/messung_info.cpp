@@ -200,9 +200,11 @@ qint32 TMessungInfo::ValueAt(int channel, double seconds) const {
 
 // Rows among first..last whose time is below the one before.
 std::size_t TMessungInfo::FallsIn(int first, int last) const {
+    const std::size_t end =
+        std::min<std::size_t>(static_cast<std::size_t>(last) + 1, rows_.size() / stride_);
     std::size_t falls = 0;
-    for (int r = std::max(first, 1); r <= last && r < RowCount(); ++r)
-        if (GetTime(r) < GetTime(r - 1)) ++falls;
+    for (std::size_t r = static_cast<std::size_t>(std::max(first, 1)); r < end; ++r)
+        falls += rows_[r * stride_] < rows_[(r - 1) * stride_] ? 1 : 0;
     return falls;
 }
 
