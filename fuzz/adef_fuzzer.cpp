@@ -21,8 +21,8 @@ std::vector<TAnalyseBereich> writeAndRead(const std::vector<TAnalyseBereich>& ra
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                               static_cast<qsizetype>(size));
+    const auto bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const std::vector<TAnalyseBereich> read = ParseAnalyseDefinition(bytes);
     const std::vector<TAnalyseBereich> once = writeAndRead(read);
     if (writableAsIs(read) && once != read) std::abort();
