@@ -65,6 +65,30 @@ void BM_ValueAt(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueAt);
 
+// Counting the falling times once after a direct fill of the table (the file reader),
+// next to a copy of the whole table.
+void BM_RecountTimeOrder(benchmark::State& state) {
+    TMessungInfo m;
+    fill(m, 1000000);
+    for (auto _ : state) {
+        m.RecountTimeOrder();
+        benchmark::DoNotOptimize(m.TimesInOrder());
+    }
+}
+BENCHMARK(BM_RecountTimeOrder)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyRowTable(benchmark::State& state) {
+    TMessungInfo m;
+    fill(m, 1000000);
+    const std::vector<quint32>& src = m.RowTable();
+    for (auto _ : state) {
+        std::vector<quint32> dst(src.size());
+        std::memcpy(dst.data(), src.data(), src.size() * sizeof(quint32));
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(BM_MemcpyRowTable)->Unit(benchmark::kMillisecond);
+
 void BM_Interpolate(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     TMessungInfo source;

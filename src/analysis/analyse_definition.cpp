@@ -39,7 +39,9 @@ struct Parser {
 
     QString decode(const QByteArray& raw) const {
         if (!utf8) return fromWin1252(raw);
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        // Stateless: a sequence cut off at the end of the name becomes a replacement
+        // character instead of vanishing (which would leave a blank to be trimmed later).
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         return decoder(raw);
     }
 
@@ -97,18 +99,11 @@ int onValue(void* user, const char* section, const char* name, const char* value
     return 1;
 }
 
-// The program writes Windows-1252; a file edited elsewhere may be UTF-8, which shows by
-// its byte order mark or by non-ASCII bytes that decode cleanly (1252 text practically
-// never does).
-bool looksLikeUtf8(const QByteArray& content) {
-    if (content.startsWith("\xEF\xBB\xBF")) return true;
-    if (std::all_of(content.begin(), content.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return false;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    // Decoding happens on conversion to QString, which the error check needs.
-    const QString decoded = decoder(content);
-    return !decoder.hasError();
+// The program writes Windows-1252 and reads it back so, even where the bytes happen to
+// be valid UTF-8 too ("Ã¤" is), else a name would change on the way. Only a file that
+// says so with its byte order mark is read as UTF-8.
+bool hasUtf8Mark(const QByteArray& content) {
+    return content.startsWith("\xEF\xBB\xBF");
 }
 
 // An integer as the profile functions read it: decimal with an optional sign, or
@@ -161,7 +156,7 @@ QByteArray sectionName(const QString& name) {
 
 std::vector<TAnalyseBereich> ParseAnalyseDefinition(const QByteArray& content) {
     Parser parser(content);
-    parser.utf8 = looksLikeUtf8(content);
+    parser.utf8 = hasUtf8Mark(content);
     ini_parse_stream(readLine, &parser, onValue, &parser);
 
     std::vector<TAnalyseBereich> ranges;
@@ -169,8 +164,9 @@ std::vector<TAnalyseBereich> ParseAnalyseDefinition(const QByteArray& content) {
     for (const Section& s : parser.sections) {
         TAnalyseBereich r;
         r.Name = parser.decode(s.rawName);
-        r.Threshold = valueOr(s, Threshold, 0);
-        r.Limit = valueOr(s, Limit, 0);
+        // Temperatures below zero come back from their signed writing bit for bit.
+        r.Threshold = static_cast<decltype(r.Threshold)>(valueOr(s, Threshold, 0));
+        r.Limit = static_cast<decltype(r.Limit)>(valueOr(s, Limit, 0));
         r.Color = valueOr(s, Color, TAnalyseBereich::kWhite);
         r.Transparency =
             static_cast<quint8>(std::min<quint32>(valueOr(s, Transparency, 80) & 0xFF, 100));

@@ -6,8 +6,9 @@
 
 #include <vector>
 
-// The analysis definition file (.adef): a Windows-style ini text in Windows-1252, one
-// section per range named after it, six integer keys per section.
+// The analysis definition file (.adef): a Windows-style ini text in Windows-1252 (UTF-8
+// only when it starts with the byte order mark), one section per range named after it,
+// six integer keys per section. Temperatures below zero are written as negative numbers.
 //
 // Reading follows the Windows profile functions: sections come back in file order,
 // section and key names are compared without case, a repeated section merges into the

@@ -173,6 +173,7 @@ bool MessungFile::readME(TMessungInfo& m, InputStream& in) {
         done += piece;
     }
     m.rows_.resize(first + done * stride);
+    m.RecountTimeOrder();
     for (int v = 0; v < n; ++v) {
         valueMin = std::min(valueMin, columnMin[v]);
         valueMax = std::max(valueMax, columnMax[v]);

@@ -34,6 +34,7 @@ void TMessungInfo::Reset() {
     markers_.clear();
     rows_.clear();
     stride_ = 2;
+    fallingTimes_ = orderRows_ = 0;
 }
 
 void TMessungInfo::SetInfoField(int kind, const QString& text) {
@@ -98,7 +99,13 @@ void TMessungInfo::ExtendRanges(const quint32* row) {
 
 bool TMessungInfo::AddRow(const TDataRow& row) {
     if (row.size() != stride_) return false;
+    const std::size_t end = rows_.size();
+    const bool known = OrderKnown();
     rows_.insert(rows_.end(), row.begin(), row.end());
+    if (known) {
+        if (end > 0 && row[0] < rows_[end - stride_]) ++fallingTimes_;
+        ++orderRows_;
+    }
     ExtendRanges(row.data());
     return true;
 }
@@ -116,22 +123,31 @@ bool TMessungInfo::SetRow(int index, const TDataRow& row, bool check) {
                 return false;
         }
     }
+    const bool known = OrderKnown();
+    const std::size_t falls = known ? FallsIn(index, index + 1) : 0;
     std::copy(row.begin(), row.end(), rows_.begin() + index * stride_);
+    if (known) KeepOrder(falls, FallsIn(index, index + 1));
     ExtendRanges(row.data());
     return true;
 }
 
 bool TMessungInfo::InsertRow(int index, const TDataRow& row) {
     if (index < 0 || index >= RowCount() || row.size() != stride_) return false;
+    const bool known = OrderKnown();
+    const std::size_t falls = known ? FallsIn(index, index) : 0;
     rows_.insert(rows_.begin() + index * stride_, row.begin(), row.end());
+    if (known) KeepOrder(falls, FallsIn(index, index + 1));
     ExtendRanges(row.data());
     return true;
 }
 
 void TMessungInfo::DeleteRow(int index) {
     if (index < 0 || index >= RowCount()) return;
+    const bool known = OrderKnown();
+    const std::size_t falls = known ? FallsIn(index, index + 1) : 0;
     const auto first = rows_.begin() + index * stride_;
     rows_.erase(first, first + stride_);
+    if (known) KeepOrder(falls, FallsIn(index, index));
 }
 
 TDataRow TMessungInfo::GetRow(int index) const {
@@ -147,6 +163,7 @@ quint32 TMessungInfo::GetTime(int row) const {
 
 void TMessungInfo::ClearRows() {
     rows_.clear();
+    fallingTimes_ = orderRows_ = 0;
     ValueMax = 100;
     ValueMin = 0;
     TimeMax = 10000;
@@ -160,19 +177,47 @@ qint32 TMessungInfo::ValueAt(int channel, double seconds) const {
     const double first = GetTime(0), last = GetTime(n - 1);
     if (!(ms >= first) || ms > last) return 0;
     if (ms == last) return static_cast<qint32>(GetValue(n - 1, channel));
-    // First row whose time lies beyond the instant; rows are in time order.
-    int lo = 1, hi = n - 1;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (GetTime(mid) > ms)
-            hi = mid;
-        else
-            lo = mid + 1;
+    // The first row whose time lies beyond the instant; there is one, the last row. Rows
+    // out of time order (from a file or a confirmed edit) are walked from the start.
+    int lo = 1;
+    if (TimesInOrder()) {
+        int hi = n - 1;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (GetTime(mid) > ms)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+    } else {
+        while (!(GetTime(lo) > ms))
+            ++lo;
     }
     const double t0 = GetTime(lo - 1), t1 = GetTime(lo);
     const double v0 = static_cast<qint32>(GetValue(lo - 1, channel));
     const double v1 = static_cast<qint32>(GetValue(lo, channel));
     return static_cast<qint32>(std::nearbyint(v0 + (v1 - v0) / (t1 - t0) * (ms - t0)));
+}
+
+// Rows among first..last whose time is below the one before.
+std::size_t TMessungInfo::FallsIn(int first, int last) const {
+    const std::size_t end =
+        std::min<std::size_t>(static_cast<std::size_t>(last) + 1, rows_.size() / stride_);
+    std::size_t falls = 0;
+    for (std::size_t r = static_cast<std::size_t>(std::max(first, 1)); r < end; ++r)
+        falls += rows_[r * stride_] < rows_[(r - 1) * stride_] ? 1 : 0;
+    return falls;
+}
+
+// After a change of a few rows: the falls around it before and after.
+void TMessungInfo::KeepOrder(std::size_t before, std::size_t after) {
+    fallingTimes_ = fallingTimes_ - before + after;
+    orderRows_ = rows_.size() / stride_;
+}
+
+void TMessungInfo::RecountTimeOrder() {
+    fallingTimes_ = FallsIn(1, RowCount() - 1);
+    orderRows_ = rows_.size() / stride_;
 }
 
 // ---------------------------------------------------------------- channels
@@ -305,6 +350,7 @@ void TMessungInfo::RemoveInterpolated() {
         out += stride_;
     }
     rows_.resize(out);
+    RecountTimeOrder();
 }
 
 namespace {
@@ -324,15 +370,18 @@ Support defaultSupport(const quint32* table, std::size_t stride, int rows, int b
     return s;
 }
 
-// Value of row entry c at each support point.
+// Value of row entry c (a signed temperature) at each support point.
 std::array<double, 5> supportValues(const Support& s, const quint32* table, std::size_t stride,
                                     int rows, int c) {
-    const double v0 = table[c];
-    const double vl = table[(rows - 1) * stride + c];
+    auto value = [&](int row) {
+        return static_cast<double>(static_cast<qint32>(table[row * stride + c]));
+    };
+    const double v0 = value(0);
+    const double vl = value(rows - 1);
     std::array<double, 5> y;
     for (int k = 0; k < 5; ++k) {
         if (s.row[k] >= 0)
-            y[k] = table[s.row[k] * stride + c];
+            y[k] = value(s.row[k]);
         else
             y[k] = k < 2 ? v0 : vl;
     }
@@ -345,7 +394,7 @@ void setSupport(Support& s, int k, int row, const quint32* table, std::size_t st
 }
 } // namespace
 
-quint32 TMessungInfo::SplineValue(int c, int b, qint64 t) const {
+qint32 TMessungInfo::SplineValue(int c, int b, qint64 t) const {
     const int rows = RowCount();
     const quint32* table = rows_.data();
     Support s = defaultSupport(table, stride_, rows, b);
@@ -356,7 +405,7 @@ quint32 TMessungInfo::SplineValue(int c, int b, qint64 t) const {
     for (int r = b + 1; r < rows && found < 2; ++r)
         if (FlagOf(r)) setSupport(s, 3 + found++, r, table, stride_);
     const SplineBasis basis(s.x);
-    if (!basis.valid()) return table[b * stride_ + c];
+    if (!basis.valid()) return static_cast<qint32>(table[b * stride_ + c]);
     return SplineBasis::evaluate(basis.weightsAt(static_cast<double>(t)),
                                  supportValues(s, table, stride_, rows, c));
 }
@@ -399,16 +448,11 @@ void TMessungInfo::Interpolate() {
     auto wideGap = [&](int b) {
         return static_cast<qint64>(table[(b + 1) * s]) - static_cast<qint64>(table[b * s]) > 2 * N;
     };
-    auto timesRise = [](const Support& sp) {
-        for (int k = 0; k < 4; ++k)
-            if (!(sp.x[k + 1] > sp.x[k])) return false;
-        return true;
-    };
 
     // First pass: how many gaps get points, so the new table is allocated once.
     std::size_t gaps = 0;
     for (int b = 0; b + 1 < rows; ++b)
-        if (wideGap(b) && timesRise(supportFor(b))) ++gaps;
+        if (wideGap(b) && SplineBasis::solvable(supportFor(b).x)) ++gaps;
 
     std::vector<quint32> out((rows + gaps * N) * s);
     quint32* dst = out.data();
@@ -423,7 +467,7 @@ void TMessungInfo::Interpolate() {
         if (b + 1 == rows || !wideGap(b)) continue;
         const Support sp = supportFor(b);
         const SplineBasis basis(sp.x);
-        if (!basis.valid()) continue; // equal support times: leave the gap as it is
+        if (!basis.valid()) continue; // no spline through these times: leave the gap as it is
         const qint64 lastTime = table[b * s];
         const qint64 step = (static_cast<qint64>(table[(b + 1) * s]) - lastTime) / (N + 1);
         for (int k = 0; k < N; ++k) {
@@ -435,13 +479,16 @@ void TMessungInfo::Interpolate() {
         for (int c = 1; c <= channels; ++c) {
             const auto y = supportValues(sp, table, s, rows, c);
             for (int k = 0; k < N; ++k)
-                dst[k * s + c] = SplineBasis::evaluate(weights[k], y);
+                dst[k * s + c] = static_cast<quint32>(SplineBasis::evaluate(weights[k], y));
         }
         for (int k = 0; k < N; ++k)
             ExtendRanges(dst + k * s);
         dst += N * s;
     }
+    // The points rise strictly inside rising gaps: no time falls that did not before.
+    const bool known = OrderKnown();
     rows_.swap(out);
+    if (known) KeepOrder(0, 0);
 }
 
 // ---------------------------------------------------------------- copying
@@ -456,6 +503,7 @@ void TMessungInfo::Assign(const TMessungInfo& source) {
     for (int i = 0; i < std::min(ChannelCount(), source.ChannelCount()); ++i)
         channels_[i] = source.channels_[i];
     rows_.clear();
+    RecountTimeOrder();
     // When the user kept a larger channel count, the source rows do not fit.
     if (stride_ != source.stride_) return;
     rows_.reserve(source.rows_.size());
@@ -464,4 +512,5 @@ void TMessungInfo::Assign(const TMessungInfo& source) {
         rows_.insert(rows_.end(), row, row + stride_);
         ExtendRanges(row);
     }
+    RecountTimeOrder();
 }

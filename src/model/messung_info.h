@@ -50,8 +50,8 @@ public:
     void Interpolate();
     void RemoveInterpolated();
     // Spline value for row entry `c` (1-based channel) around base row `b` at time `t`,
-    // with the support points found by scanning the stored rows.
-    quint32 SplineValue(int c, int b, qint64 t) const;
+    // with the support points found by scanning the stored rows. Values are signed.
+    qint32 SplineValue(int c, int b, qint64 t) const;
 
     int ChannelCount() const { return static_cast<int>(channels_.size()); }
     TKanalInfo* GetChannel(int index);
@@ -78,6 +78,12 @@ public:
     quint32 GetTime(int row) const;
     void ClearRows();
     qint32 ValueAt(int channel, double seconds) const;
+
+    // Whether every row's time is at least that of the row before. Code that fills the
+    // table directly (the file reader) calls RecountTimeOrder() afterwards; until then
+    // the order counts as unknown and ValueAt takes the slow, always right path.
+    bool TimesInOrder() const { return OrderKnown() && fallingTimes_ == 0; }
+    void RecountTimeOrder();
 
     void Assign(const TMessungInfo& source);
 
@@ -129,4 +135,13 @@ protected:
     std::vector<quint32> rows_;
     std::size_t stride_ = 2;
     QString damagedFile_; // the file this document was read from with a damaged block
+
+private:
+    // Times falling from one row to the next, counted over the first orderRows_ rows;
+    // kept up to date by the row operations so ValueAt can search when there are none.
+    std::size_t fallingTimes_ = 0;
+    std::size_t orderRows_ = 0;
+    bool OrderKnown() const { return orderRows_ * stride_ == rows_.size(); }
+    std::size_t FallsIn(int first, int last) const;
+    void KeepOrder(std::size_t before, std::size_t after);
 };

@@ -38,5 +38,6 @@ bool TReferenzInfo::BuildFromChannel(TReferenzInfo& reference, int channel,
         table.insert(table.end(), {row[0], row[channel + 1], delta, delta, 1});
     }
     reference.rows_.swap(table);
+    reference.RecountTimeOrder();
     return true;
 }

@@ -19,12 +19,36 @@ Vec axpy(double a, const Vec& x, const Vec& y) { // a * x + y
 }
 } // namespace
 
-SplineBasis::SplineBasis(const std::array<double, 5>& x) {
-    std::array<double, 4> h;
+namespace {
+// Interval widths and the pivots and multipliers of the tridiagonal solve; false where
+// the solve would divide by zero. Equal times do that. Falling times (rows out of order)
+// mostly still give a curve through the support points of the evaluated interval, but
+// can make a pivot zero.
+bool pivots(const std::array<double, 5>& x, std::array<double, 4>& h, std::array<double, 4>& l,
+            std::array<double, 4>& mu) {
     for (int i = 0; i < 4; ++i) {
         h[i] = x[i + 1] - x[i];
-        if (!(h[i] > 0)) return; // equal or falling times: no spline
+        if (h[i] == 0) return false;
     }
+    l = {1, 0, 0, 0};
+    mu = {0, 0, 0, 0};
+    for (int i = 1; i <= 3; ++i) {
+        l[i] = 2.0 * (x[i + 1] - x[i - 1]) - h[i - 1] * mu[i - 1];
+        if (l[i] == 0) return false;
+        mu[i] = h[i] / l[i];
+    }
+    return true;
+}
+} // namespace
+
+bool SplineBasis::solvable(const std::array<double, 5>& x) {
+    std::array<double, 4> h, l, mu;
+    return pivots(x, h, l, mu);
+}
+
+SplineBasis::SplineBasis(const std::array<double, 5>& x) {
+    std::array<double, 4> h, l, mu;
+    if (!pivots(x, h, l, mu)) return;
     x2_ = x[2];
 
     // Slopes of the support polygon, scaled by 3, as linear forms in the values.
@@ -35,14 +59,11 @@ SplineBasis::SplineBasis(const std::array<double, 5>& x) {
         q[i][i] = -3.0 / h[i];
     }
     // Natural spline: tridiagonal system for the second-order coefficients.
-    std::array<double, 4> l{1, 0, 0, 0}, mu{0, 0, 0, 0};
     std::array<Vec, 4> z{};
     for (int i = 1; i <= 3; ++i) {
         Vec alpha;
         for (int j = 0; j < 5; ++j)
             alpha[j] = q[i][j] - q[i - 1][j];
-        l[i] = 2.0 * (x[i + 1] - x[i - 1]) - h[i - 1] * mu[i - 1];
-        mu[i] = h[i] / l[i];
         for (int j = 0; j < 5; ++j)
             z[i][j] = (alpha[j] - h[i - 1] * z[i - 1][j]) / l[i];
     }
@@ -67,7 +88,7 @@ SplineBasis::Weights SplineBasis::weightsAt(double t) const {
     return w;
 }
 
-quint32 SplineBasis::evaluate(const Weights& w, const std::array<double, 5>& y) {
+qint32 SplineBasis::evaluate(const Weights& w, const std::array<double, 5>& y) {
     double s = 0;
     double lo = y[0], hi = y[0];
     for (int j = 0; j < 5; ++j) {
@@ -75,6 +96,8 @@ quint32 SplineBasis::evaluate(const Weights& w, const std::array<double, 5>& y) 
         lo = std::min(lo, y[j]);
         hi = std::max(hi, y[j]);
     }
-    const double r = std::clamp(std::nearbyint(s), lo, hi);
-    return static_cast<quint32>(r);
+    // The limit keeps a wild curve (falling support times) in range; written so that even
+    // a sum that is no number ends inside it instead of in an undefined conversion.
+    const double r = std::max(lo, std::min(hi, std::nearbyint(s)));
+    return static_cast<qint32>(r);
 }

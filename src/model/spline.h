@@ -10,10 +10,13 @@
 // is then a weighted sum of the five support values.
 class SplineBasis {
 public:
-    // Times of the support points; they must rise strictly, else valid() is false.
+    // Times of the support points. Two equal neighbours (or falling times that make the
+    // solve divide by zero) make valid() false.
     explicit SplineBasis(const std::array<double, 5>& x);
 
     bool valid() const { return valid_; }
+    // Whether a basis on these times would be valid, without building it.
+    static bool solvable(const std::array<double, 5>& x);
 
     struct Weights {
         std::array<double, 5> w;
@@ -21,7 +24,7 @@ public:
     Weights weightsAt(double t) const;
 
     // The rounded value (halves to even), limited to the range of the support values.
-    static quint32 evaluate(const Weights& w, const std::array<double, 5>& y);
+    static qint32 evaluate(const Weights& w, const std::array<double, 5>& y);
 
 private:
     bool valid_ = false;

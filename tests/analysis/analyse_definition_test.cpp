@@ -77,6 +77,68 @@ TEST(AnalyseDefinition, RoundTripsInOrderBitForBit) {
     EXPECT_EQ(ParseAnalyseDefinition(file), ranges);
 }
 
+// Names and values as a user may enter them; what the file cannot hold changes once
+// (blanks around a name go, a line break becomes a blank, a character outside
+// Windows-1252 becomes "?"), and from then on writing and reading change nothing.
+TEST(AnalyseDefinition, WriteThenReadIsTheIdentity) {
+    auto zone = [](const QString& name, qint32 threshold, qint32 limit) {
+        TAnalyseBereich r;
+        r.Name = name;
+        r.Threshold = static_cast<decltype(r.Threshold)>(threshold);
+        r.Limit = static_cast<decltype(r.Limit)>(limit);
+        r.Condition = TAnalyseBereich::Bounded;
+        r.Border = TAnalyseBereich::Rising | TAnalyseBereich::Minimum;
+        r.Color = 0x00336699;
+        r.Transparency = 35;
+        return r;
+    };
+    const struct {
+        const char* what;
+        std::vector<TAnalyseBereich> ranges;
+        QStringList namesRead; // empty: as written
+    } cases[] = {
+        // As UTF-8 these would read as "ä", "Ä" and "öß", and the first two merge.
+        {"Windows-1252 text that is valid UTF-8 too",
+         {zone("Ã¤", 10, 20), zone("Ã„", 30, 40), zone("Ã¶ÃŸ", 50, 60)},
+         {}},
+        {"next to what it would decode to", {zone("Ã¤", 10, 20), zone("ä", 30, 40)}, {}},
+        {"below zero: freezer thresholds, the lowest 32-bit values",
+         {zone("Tiefkühlung", -180, -50), zone("Grenze", -2147483647 - 1, -1)},
+         {}},
+        {"ini syntax inside names",
+         {zone("Threshold=5", 1, 2), zone("a;b # c", 3, 4), zone("[Zone]", 5, 6), zone("]", 7, 8),
+          zone("[", 9, 10), zone("", 11, 12), zone("= ; [ ]", 13, 14)},
+         {}},
+        {"every byte of the code page but the line ends",
+         {zone(
+             [] {
+                 QByteArray all("A");
+                 for (int b = 0; b < 0x100; ++b)
+                     if (b != '\n' && b != '\r') all.append(static_cast<char>(b));
+                 return fromWin1252(all);
+             }(),
+             -1, 1)},
+         {}},
+        {"blanks around names and line breaks inside",
+         {zone("  Rand  ", 1, 2), zone("	Tab", 3, 4), zone("Zeile\nzwei\r", 5, 6)},
+         {"Rand", "Tab", "Zeile zwei"}},
+        {"characters outside the code page",
+         {zone("Eis ❄", -400, 50), zone("Ω-Kurve ≤ 5", 0, 0)},
+         {"Eis ?", "?-Kurve ? 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto once = ParseAnalyseDefinition(WriteAnalyseDefinition(c.ranges));
+        ASSERT_EQ(once.size(), c.ranges.size()) << "no two ranges merged";
+        for (std::size_t i = 0; i < once.size(); ++i) {
+            TAnalyseBereich expected = c.ranges[i];
+            if (!c.namesRead.isEmpty()) expected.Name = c.namesRead[static_cast<qsizetype>(i)];
+            EXPECT_EQ(once[i], expected);
+        }
+        EXPECT_EQ(ParseAnalyseDefinition(WriteAnalyseDefinition(once)), once);
+    }
+}
+
 TEST(AnalyseDefinition, SameNamesShareOneSection) {
     const std::vector<TAnalyseBereich> ranges = {
         make("Zone", 100, 0, 1, 10, 0, 0),
@@ -123,15 +185,18 @@ TEST(AnalyseDefinition, ReadsLikeTheWindowsProfileFunctions) {
         {"line ends of any kind, an unterminated last line",
          "[A]\r\nThreshold=1\r[B]\nThreshold=2",
          {make("A", 1, 0, 16777215, 80, 0, 0), make("B", 2, 0, 16777215, 80, 0, 0)}},
-        {"a UTF-8 file without mark",
+        {"bytes that are valid UTF-8 too, without the mark, are Windows-1252",
          "[Gr\xC3\xB6\xC3\x9F"
          "er]\n[GR\xC3\x96\xC3\x9F"
          "ER]\nLimit=3\n",
-         {make("Größer", 0, 3, 16777215, 80, 0, 0)}},
+         {make("GrÃ¶ÃŸer", 0, 0, 16777215, 80, 0, 0), make("GRÃ–ÃŸER", 0, 3, 16777215, 80, 0, 0)}},
         {"a UTF-8 file with its mark",
          "\xEF\xBB\xBF[Gr\xC3\xB6\xC3\x9F"
          "er]\nThreshold=9\n",
          {make("Größer", 9, 0, 16777215, 80, 0, 0)}},
+        {"a UTF-8 name cut off inside a character",
+         "\xEF\xBB\xBF[K\xC3\xBChl \xE2\x84]\n",
+         {make("Kühl \uFFFD\uFFFD", 0, 0, 16777215, 80, 0, 0)}},
         {"a broken header leaves the keys with the section before",
          "[A]\n[kaputt\nThreshold=7\n",
          {make("A", 7, 0, 16777215, 80, 0, 0)}},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -33,6 +35,28 @@ std::vector<quint32> times(const TMessungInfo& m) {
         out.push_back(m.GetTime(r));
     return out;
 }
+
+// The lookup of ValueAt row by row: the first row whose time lies beyond the instant,
+// whatever the order of the rows.
+qint32 valueAtRowByRow(const TMessungInfo& m, int channel, double seconds) {
+    const int n = m.RowCount();
+    if (n == 0) return 0;
+    const double a = std::nearbyint(seconds * 1000.0);
+    if (a < m.GetTime(0) || a > m.GetTime(n - 1)) return 0;
+    if (a == m.GetTime(n - 1)) return static_cast<qint32>(m.GetValue(n - 1, channel));
+    int i = 0;
+    while (m.GetTime(i) <= a)
+        ++i;
+    const double t0 = m.GetTime(i - 1), t1 = m.GetTime(i);
+    const double v0 = static_cast<qint32>(m.GetValue(i - 1, channel));
+    const double v1 = static_cast<qint32>(m.GetValue(i, channel));
+    return static_cast<qint32>(std::nearbyint(v0 + (v1 - v0) * (a - t0) / (t1 - t0)));
+}
+
+// Fills the table past the row operations, as the file reader does.
+struct DirectTable : TMessungInfo {
+    void append(const TDataRow& r) { rows_.insert(rows_.end(), r.begin(), r.end()); }
+};
 } // namespace
 
 TEST(MessungInfo, RangesWidenWithRowsAndResetOnClear) {
@@ -201,6 +225,106 @@ TEST(MessungInfo, ValueAtInterpolatesLinearly) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(m.ValueAt(0, c.seconds), c.value) << c.seconds;
+}
+
+TEST(MessungInfo, ValueAtTakesTheFirstLaterRowAfterAConfirmedEdit) {
+    ScopedScriptedDialogs d;
+    TMessungInfo m;
+    fill(m, 1, {{0, 0}, {1000, 100}, {2000, 400}, {3000, 300}});
+    d.answer(Answer::Yes);
+    ASSERT_TRUE(m.SetRow(2, row({500, 400, 1}), true));
+    // The row at 1000 ms is the first one past 750 ms, although a later row holds 500 ms.
+    EXPECT_EQ(m.ValueAt(0, 0.75), 75);
+    EXPECT_FALSE(m.TimesInOrder());
+    ASSERT_TRUE(m.SetRow(2, row({2000, 400, 1}), false));
+    EXPECT_TRUE(m.TimesInOrder()) << "mended by the next edit";
+    EXPECT_EQ(m.ValueAt(0, 2.5), 350);
+}
+
+// Random rows reaching the measurement in each way there is, in time order or not,
+// against the row-by-row lookup; the tracked order against the times themselves.
+TEST(MessungInfo, ValueAtEqualsTheRowByRowLookup) {
+    enum class Way { Added, Edited, Interpolated, Direct, DirectRecounted };
+    const struct {
+        const char* what;
+        Way way;
+    } ways[] = {
+        {"added row by row", Way::Added},
+        {"edited: set, inserted and deleted rows", Way::Edited},
+        {"interpolated on and off", Way::Interpolated},
+        {"filled directly, order not counted", Way::Direct},
+        {"filled directly, then counted", Way::DirectRecounted},
+    };
+    std::mt19937 rng(20261212);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto randomRow = [&](quint32 time) {
+        return row({time, static_cast<quint32>(uniform(-400, 400)), 1});
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        for (int trial = 0; trial < 60; ++trial) {
+            const bool ordered = trial % 2 == 0;
+            const int n = uniform(1, 40);
+            std::vector<quint32> t(n);
+            quint32 next = static_cast<quint32>(uniform(0, 3000));
+            for (quint32& x : t) {
+                x = ordered ? next : static_cast<quint32>(uniform(0, 40000));
+                next += static_cast<quint32>(uniform(0, 3) * uniform(0, 1500));
+            }
+            DirectTable m;
+            m.SetChannelCount(1);
+            for (quint32 x : t) {
+                if (w.way == Way::Direct || w.way == Way::DirectRecounted)
+                    m.append(randomRow(x));
+                else
+                    ASSERT_TRUE(m.AddRow(randomRow(x)));
+            }
+            if (w.way == Way::DirectRecounted) m.RecountTimeOrder();
+            for (int step = 0; w.way == Way::Edited && step < 20; ++step) {
+                const int at = uniform(0, m.RowCount() - 1);
+                // Mostly times between the neighbours, so the order is kept, lost and mended.
+                const quint32 near = m.GetTime(at) + static_cast<quint32>(uniform(0, 10));
+                const quint32 x = uniform(0, 2) ? near : static_cast<quint32>(uniform(0, 40000));
+                switch (uniform(0, 2)) {
+                case 0:
+                    ASSERT_TRUE(m.SetRow(at, randomRow(x), false));
+                    break;
+                case 1:
+                    ASSERT_TRUE(m.InsertRow(at, randomRow(x)));
+                    break;
+                default:
+                    if (m.RowCount() > 1) m.DeleteRow(at);
+                    break;
+                }
+                const auto edited = times(m);
+                ASSERT_EQ(m.TimesInOrder(), std::is_sorted(edited.begin(), edited.end()))
+                    << "after step " << step;
+            }
+            if (w.way == Way::Interpolated) {
+                m.SetInterpolation(true);
+                const auto on = times(m);
+                EXPECT_EQ(m.TimesInOrder(), std::is_sorted(on.begin(), on.end()));
+                for (int k = 0; k < 200; ++k) {
+                    const double seconds = uniform(-1000, 45000) / 1000.0;
+                    ASSERT_EQ(m.ValueAt(0, seconds), valueAtRowByRow(m, 0, seconds)) << seconds;
+                }
+                m.SetInterpolation(false);
+            }
+            const auto all = times(m);
+            const bool sorted = std::is_sorted(all.begin(), all.end());
+            if (w.way == Way::Direct)
+                EXPECT_TRUE(!m.TimesInOrder() || m.RowCount() == 0) << "unknown until counted";
+            else
+                EXPECT_EQ(m.TimesInOrder(), sorted);
+            for (int k = 0; k < 200; ++k) {
+                // Sample times, instants between them and around the ends, half milliseconds.
+                const double seconds = k % 4 == 0 ? m.GetTime(uniform(0, m.RowCount() - 1)) / 1000.0
+                                                  : uniform(-2000, 90000) / 2000.0;
+                ASSERT_EQ(m.ValueAt(0, seconds), valueAtRowByRow(m, 0, seconds))
+                    << seconds << " s, trial " << trial;
+            }
+        }
+    }
 }
 
 TEST(MessungInfo, ProtectedFieldsAskForThePassword) {
