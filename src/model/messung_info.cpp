@@ -89,9 +89,10 @@ void TMessungInfo::SetInfoField(int kind, const QString& text) {
 void TMessungInfo::ExtendRanges(const quint32* row) {
     TimeMin = std::min(TimeMin, row[0]);
     TimeMax = std::max(TimeMax, row[0]);
+    // Temperatures compare as signed; the measured flag (0 or 1) changes nothing here.
     for (std::size_t i = 1; i < stride_; ++i) {
-        ValueMin = std::min(ValueMin, row[i]);
-        ValueMax = std::max(ValueMax, row[i]);
+        ValueMin = std::min(ValueMin, CellValue(row[i]));
+        ValueMax = std::max(ValueMax, CellValue(row[i]));
     }
 }
 

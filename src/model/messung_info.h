@@ -25,8 +25,8 @@ public:
     TMessungInfo& operator=(const TMessungInfo&) = delete;
 
     // Ranges of everything seen since the last reset; they only ever widen.
-    quint32 ValueMax = 100;
-    quint32 ValueMin = 0;
+    qint32 ValueMax = 100;
+    qint32 ValueMin = 0;
     quint32 TimeMax = 10000;
     quint32 TimeMin = 0;
     bool Interpolated = false;
@@ -72,7 +72,10 @@ public:
     bool InsertRow(int index, const TDataRow& row);
     void DeleteRow(int index);
     TDataRow GetRow(int index) const;
-    quint32 GetValue(int row, int channel) const { return rows_[row * stride_ + channel + 1]; }
+    // Temperature of a channel in tenths of a degree (below zero is negative).
+    qint32 GetValue(int row, int channel) const {
+        return CellValue(rows_[row * stride_ + channel + 1]);
+    }
     quint32 GetTime(int row) const;
     void ClearRows();
     qint32 ValueAt(int channel, double seconds) const;
