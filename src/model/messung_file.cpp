@@ -118,9 +118,9 @@ bool MessungFile::readME(TMessungInfo& m, InputStream& in) {
     const qint64 perBatch = InputStream::kChunk / rowBytes;
     std::vector<quint32> batchRows(fits ? perBatch * stride : 0);
     quint32 timeMin = m.TimeMin, timeMax = m.TimeMax;
-    quint32 valueMin = std::min<quint32>(m.ValueMin, 1),
-            valueMax = std::max<quint32>(m.ValueMax, 1);
-    std::array<quint32, 257> columnMax{};
+    qint32 valueMin = std::min<qint32>(m.ValueMin, 1), valueMax = std::max<qint32>(m.ValueMax, 1);
+    // Temperatures compare signed; 0 to start with is within the ranges already.
+    std::array<qint32, 257> columnMax{}, columnMin{};
     qint64 done = 0;
     while (done < complete) {
         const qint64 batch = std::min(perBatch, complete - done);
@@ -138,17 +138,17 @@ bool MessungFile::readME(TMessungInfo& m, InputStream& in) {
             timeMin = std::min(timeMin, dst[0]);
             timeMax = std::max(timeMax, dst[0]);
             // Column-wise, so no row needs a reduction of its own.
-            for (int v = 1; v <= n; ++v)
-                columnMax[v] = std::max(columnMax[v], dst[v]);
-            // Unsigned minima that reached 0 cannot move any more.
-            if (valueMin != 0)
-                for (int v = 1; v <= n; ++v)
-                    valueMin = std::min(valueMin, dst[v]);
+            for (int v = 1; v <= n; ++v) {
+                columnMax[v] = std::max(columnMax[v], CellValue(dst[v]));
+                columnMin[v] = std::min(columnMin[v], CellValue(dst[v]));
+            }
         }
         m.rows_.insert(m.rows_.end(), batchRows.data(), dst);
     }
-    for (int v = 1; v <= n; ++v)
+    for (int v = 1; v <= n; ++v) {
         valueMax = std::max(valueMax, columnMax[v]);
+        valueMin = std::min(valueMin, columnMin[v]);
+    }
     if (fits && done > 0) {
         m.TimeMin = timeMin;
         m.TimeMax = timeMax;

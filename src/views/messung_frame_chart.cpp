@@ -185,7 +185,8 @@ void TMessungFrame::ApplyTemperatureAxis() {
     const std::optional<double> lowest = LowestShown();
     double lower = lowest.value_or(0.0);
     if (chkTempMinFix->isChecked()) lower = std::min(0.0, lower);
-    chValues->yAxis->setRangeLower(lower);
+    // Both ends at once: a new bottom above the old top would otherwise swap them.
+    chValues->yAxis->setRange(lower, std::max(lower + 1, chValues->yAxis->range().upper));
     RescaleValueAxis();
 }
 

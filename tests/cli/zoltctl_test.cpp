@@ -76,7 +76,9 @@ TEST_F(Zoltctl, InfoPrintsTheDocumentAsJson) {
     EXPECT_EQ(o["Channels"][0]["Name"].toString(), QStringLiteral("Kern"));
     EXPECT_EQ(o["Markers"][0]["Text"].toString(), QStringLiteral("Tür auf"));
     EXPECT_EQ(o["RowCount"].toInt(), 2);
-    EXPECT_EQ(o["ValueMax"].toDouble(), 4000000000.0);
+    // The cell 4000000000 is a reading below zero (two's complement), not the maximum.
+    EXPECT_EQ(o["ValueMax"].toDouble(), 225.0);
+    EXPECT_EQ(o["ValueMin"].toDouble(), -294967296.0);
     EXPECT_FALSE(o.contains("Rows"));
 
     const Outcome rows = zoltctl({"info", "--rows", path("m.zolt")});
