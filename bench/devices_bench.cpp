@@ -29,10 +29,10 @@ void MergeAndInterpolate(benchmark::State& state) {
     const TSerMemory memory = MakeMemory(static_cast<int>(state.range(0)));
     std::size_t rows = 0;
     for (auto _ : state) {
-        std::vector<quint32> table = MergeMemoryRecords(memory);
-        InterpolateMemoryRows(table, memory.hasData);
-        rows = table.size() / kSerRowSize;
-        benchmark::DoNotOptimize(table.data());
+        TSerRows merged = MergeMemoryRecords(memory);
+        InterpolateMemoryRows(merged, memory.hasData);
+        rows = merged.count();
+        benchmark::DoNotOptimize(merged.rows.data());
     }
     const auto records = state.range(0) * kSerChannels;
     state.SetComplexityN(records);

@@ -1020,6 +1020,10 @@ The measurement has been stopped.</translation>
         <source>Daten werden aus dem Speicher ausgelesen (%1 %)</source>
         <translation>Reading data from memory (%1 %)</translation>
     </message>
+    <message>
+        <source>Die Messung erreicht die größte speicherbare Dauer von 49,7 Tagen (4294967295 ms). Sie wurde dort beendet; die Werte bis dahin bleiben erhalten.</source>
+        <translation>The measurement reaches the longest duration that can be stored, 49.7 days (4294967295 ms). It was ended there; the values up to that point are kept.</translation>
+    </message>
 </context>
 <context>
     <name>ValueListModel</name>

@@ -34,8 +34,9 @@ public:
           channel_(static_cast<std::size_t>(channel) + 1), count_(m.RowCount()) {}
     int count() const { return count_; }
     quint32 time(int row) const { return base_[static_cast<std::size_t>(row) * stride_]; }
-    quint32 value(int row) const {
-        return base_[static_cast<std::size_t>(row) * stride_ + channel_];
+    // Tenths of a degree; below zero is negative.
+    qint32 value(int row) const {
+        return CellValue(base_[static_cast<std::size_t>(row) * stride_ + channel_]);
     }
     double seconds(int row) const { return time(row) / 1000.0; }
 
@@ -45,6 +46,12 @@ private:
     std::size_t channel_;
     int count_;
 };
+
+// Thresholds and limits are tenths of a degree in 32 bits, below zero as well.
+template <typename T> qint32 tenths(T value) {
+    static_assert(sizeof(T) == sizeof(qint32));
+    return static_cast<qint32>(value);
+}
 
 void addBand(std::vector<AnalysisBand>& out, const TAnalyseBereich& r, int index, double start,
              double end) {
@@ -57,12 +64,13 @@ void addBand(std::vector<AnalysisBand>& out, const TAnalyseBereich& r, int index
 void thresholdBands(const ChannelRows& rows, const TAnalyseBereich& r, int index,
                     std::vector<AnalysisBand>& out) {
     const bool greater = r.Condition == TAnalyseBereich::Greater;
+    const qint32 threshold = tenths(r.Threshold);
     const int n = rows.count();
     bool inside = false;
     double start = 0;
     for (int i = 0; i < n; ++i) {
-        const quint32 v = rows.value(i);
-        const bool leaving = greater ? v < r.Threshold : v > r.Threshold;
+        const qint32 v = rows.value(i);
+        const bool leaving = greater ? v < threshold : v > threshold;
         if (leaving) {
             if (inside) {
                 inside = false;
@@ -81,14 +89,15 @@ void thresholdBands(const ChannelRows& rows, const TAnalyseBereich& r, int index
 // the end is no passage.
 void windowBands(const ChannelRows& rows, TAnalyseBereich& r, int index,
                  std::vector<AnalysisBand>& out) {
-    if (r.Limit < r.Threshold) std::swap(r.Limit, r.Threshold);
+    if (tenths(r.Limit) < tenths(r.Threshold)) std::swap(r.Limit, r.Threshold);
+    const qint32 low = tenths(r.Threshold), high = tenths(r.Limit);
     const int n = rows.count();
     bool inside = false;
     double start = 0;
-    quint32 entry = 0;
+    qint32 entry = 0;
     for (int i = 1; i <= n - 2; ++i) {
-        const quint32 v = rows.value(i);
-        const bool within = r.Threshold <= v && v <= r.Limit;
+        const qint32 v = rows.value(i);
+        const bool within = low <= v && v <= high;
         if (!inside) {
             if (within) {
                 inside = true;
@@ -97,8 +106,8 @@ void windowBands(const ChannelRows& rows, TAnalyseBereich& r, int index,
             }
         } else if (!within) {
             inside = false;
-            const bool fromBelow = r.Threshold > entry;
-            const bool outAbove = v > r.Limit;
+            const bool fromBelow = low > entry;
+            const bool outAbove = v > high;
             const quint8 passage =
                 fromBelow ? (outAbove ? TAnalyseBereich::Rising : TAnalyseBereich::Maximum)
                           : (outAbove ? TAnalyseBereich::Minimum : TAnalyseBereich::Falling);
@@ -297,9 +306,10 @@ AnalysisPoint TAnalyseInfo::MaxTemperature(const TMessungInfo& measurement) cons
     AnalysisPoint best;
     if (!ValidChannel(measurement)) return best;
     const ChannelRows rows(measurement, Channel);
+    // Starts from the first row, not from 0 °C: in a freezer every value lies below zero.
     for (int i = 0; i < rows.count(); ++i) {
         const double temperature = rows.value(i) / 10.0;
-        if (temperature > best.Value) best = {rows.seconds(i), temperature};
+        if (i == 0 || temperature > best.Value) best = {rows.seconds(i), temperature};
     }
     return best;
 }
@@ -313,9 +323,7 @@ AnalysisPoint TAnalyseInfo::MaxSlope(const TMessungInfo& measurement, int direct
         // Two rows at the same instant have no slope between them.
         if (ms == 0) continue;
         const double dt = ms / 1000.0;
-        // The difference of two 32-bit values read as signed, as a fall must come out
-        // negative.
-        const auto rise = static_cast<qint32>(rows.value(i) - rows.value(i - 1));
+        const qint64 rise = static_cast<qint64>(rows.value(i)) - rows.value(i - 1);
         const double slope = rise / 10.0 / dt;
         if (direction == Rise ? slope > best.Value : slope < best.Value)
             best = {rows.seconds(i - 1) + dt / 2, slope};

@@ -76,6 +76,7 @@ void TAcquisition::AttachDevice(TZolt* device, bool usb) {
     device_ = device;
     usb_ = usb;
     device_->OnData = [this](const TDataRow& row) {
+        if (!WithinTimeLimit(row)) return;
         if (cb_.OnRow) cb_.OnRow(row);
     };
     device_->OnStatusText = [this](const QString& text) { Status(text); };
@@ -102,6 +103,34 @@ void TAcquisition::AttachDevice(TZolt* device, bool usb) {
         channel->Name = tr("Kanal %1").arg(usb ? j : i);
     }
     if (cb_.OnChannelsChanged) cb_.OnChannelsChanged();
+}
+
+void TAcquisition::FollowTime(bool on) {
+    followTime_ = on;
+    elapsedMs_ = 0;
+    lastTime_ = 0;
+    haveTime_ = false;
+    pastTimeLimit_ = false;
+}
+
+bool TAcquisition::WithinTimeLimit(const TDataRow& row) {
+    if (pastTimeLimit_) return false;
+    if (!followTime_ || row.empty()) return true;
+    // Device times are 32-bit milliseconds that wrap after 49.7 days; followed in 64 bits
+    // (steps between rows are short), the wrap shows as passing the limit.
+    elapsedMs_ = haveTime_ ? elapsedMs_ + static_cast<quint32>(row[0] - lastTime_) : row[0];
+    lastTime_ = row[0];
+    haveTime_ = true;
+    if (elapsedMs_ <= TZolt::kMaxTimeMs) return true;
+    pastTimeLimit_ = true;
+    // Not from inside the device's delivery: stopping releases the device.
+    QTimer::singleShot(0, this, [this] {
+        if (!running_) return;
+        Stop(true);
+        dialogs().message(tr("Info"), TZolt::TimeLimitText(), Dialogs::Icon::Information,
+                          Dialogs::Buttons::Ok, Dialogs::Answer::Ok, Dialogs::Owner::MainWindow);
+    });
+    return false;
 }
 
 void TAcquisition::ReleaseDevice() {
@@ -147,6 +176,7 @@ TAcquisition::Outcome TAcquisition::Start() {
         if (!device_) AttachDevice(factory_(type, settings_), true);
         device_->SetPollInterval(PollIntervalFor(settings_.MeasInterval()));
         StartDuration();
+        FollowTime(true);
         device_->Start();
         Status(durationText_);
         SetRunning(true);
@@ -160,6 +190,8 @@ TAcquisition::Outcome TAcquisition::Start() {
         }
         Status(TZolt::ProgressText(0));
         if (!device_) AttachDevice(factory_(type, settings_), true);
+        // A read-out checks the limit itself, with the device's own record count.
+        FollowTime(false);
         device_->ReadMemory();
         if (cb_.OnReadoutDone) cb_.OnReadoutDone();
         ReleaseDevice();
@@ -173,6 +205,7 @@ TAcquisition::Outcome TAcquisition::Start() {
         }
         StartDuration();
         Status(durationText_);
+        FollowTime(true);
         if (!device_->Start()) {
             // The device told the user why (port not to be opened, ...).
             tmrDuration->stop();
@@ -192,6 +225,7 @@ TAcquisition::Outcome TAcquisition::Start() {
     serial->SelectPort(settings_.COMPort());
     serial->EndRecording();
     Status(TZolt::ProgressText(0));
+    FollowTime(false);
     serial->ReadMemory();
     if (cb_.OnReadoutDone) cb_.OnReadoutDone();
     ReleaseDevice();

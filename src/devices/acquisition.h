@@ -69,6 +69,11 @@ private:
     void SetRunning(bool running);
     void StartDuration();
     void ShowInfo(const QString& text);
+    // Starts (or ends) following the row times of an online acquisition.
+    void FollowTime(bool on);
+    // False for a row past the 49.7-day limit of the row times (and every row after it);
+    // the first such row ends the acquisition with a message.
+    bool WithinTimeLimit(const TDataRow& row);
 
     TMessungInfo& measurement_;
     TGlobalVars& settings_;
@@ -79,4 +84,9 @@ private:
     bool running_ = false;
     QTimer* tmrDuration;
     QString durationText_;
+    bool followTime_ = false;
+    bool haveTime_ = false;
+    bool pastTimeLimit_ = false;
+    quint32 lastTime_ = 0;
+    quint64 elapsedMs_ = 0;
 };

@@ -12,7 +12,8 @@
 #include <poll.h>
 
 namespace {
-// A record: channel letter, three digits, one more character (the "Z" is not kept).
+// A record: channel letter, three digits (or "-" and two), one more character (the "Z" is
+// not kept).
 constexpr int kRecordLength = 5;
 constexpr int kReadTimeoutMs = 100;
 
@@ -97,17 +98,20 @@ void TComReadThread::EvaluateRecord() {
     if (record_.size() != kRecordLength) return;
     const char letter = record_[0];
     if (letter < 'A' || letter > 'F') return;
-    quint32 degrees = 0;
-    for (int i = 1; i <= 3; ++i) {
+    // Three digits of whole degrees, or a minus and two digits below zero ("-05").
+    const bool negative = record_[1] == '-';
+    qint32 degrees = 0;
+    for (int i = negative ? 2 : 1; i <= 3; ++i) {
         const char digit = record_[i];
         if (digit < '0' || digit > '9') return;
-        degrees = degrees * 10 + static_cast<quint32>(digit - '0');
+        degrees = degrees * 10 + (digit - '0');
     }
+    if (negative) degrees = -degrees;
     const quint32 time = recordTick_ - startTick_;
     // Two records within one tick cannot be told apart in time; the second is dropped.
     if (time == row_[0]) return;
     row_[0] = time;
-    row_[letter - 'A' + 1] = degrees * 10;
+    row_[letter - 'A' + 1] = ValueCell(degrees * 10);
     HandOver();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/data_row.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -10,7 +12,7 @@
 
 // One stored record of one channel.
 struct TSerRecord {
-    quint32 value; // tenths of a degree
+    quint32 value; // tenths of a degree, signed in the same bits (see CellValue)
     quint32 time;  // ms from the start of the stored measurement
 };
 using TDataArray = std::vector<TSerRecord>;
@@ -23,16 +25,28 @@ struct TSerMemory {
     std::array<TDataArray, kSerChannels> records;
     // Channels the device announced records for; only these are interpolated.
     std::array<bool, kSerChannels> hasData{};
+    // Records past the 32-bit time limit were left out.
+    bool pastTimeLimit = false;
 };
 
-// Rows sorted by time (compared as unsigned), stored contiguously with kSerRowSize
-// entries each: one row per distinct record time; a channel's entry is the value of its
-// last record with that time (channels taken 1 to 6, records in order), 0 where it has
-// none. O(n log n) in the number of records.
-std::vector<quint32> MergeMemoryRecords(const TSerMemory& memory);
+// The merged read-out: rows sorted by time (compared as unsigned), stored contiguously
+// with kSerRowSize entries each, and per row one bit per channel (bit c-1 for channel c)
+// telling which entries the device delivered. A delivered 0 is 0.0 °C, not a gap.
+struct TSerRows {
+    std::vector<quint32> rows;
+    std::vector<quint8> delivered;
 
-// Fills a channel's zero entries between two non-zero entries by linear interpolation
-// between them (rounded half to even); zeros before a channel's first and after its last
-// non-zero entry stay 0. Only channels with data are touched; linear in the rows.
-void InterpolateMemoryRows(std::vector<quint32>& rows,
-                           const std::array<bool, kSerChannels>& hasData);
+    std::size_t count() const { return delivered.size(); }
+    bool has(std::size_t row, int channel) const { return (delivered[row] >> (channel - 1)) & 1u; }
+};
+
+// One row per distinct record time; a channel's entry is the value of its last record
+// with that time (channels taken 1 to 6, records in order), 0 where it has none.
+// O(n log n) in the number of records.
+TSerRows MergeMemoryRecords(const TSerMemory& memory);
+
+// Fills the entries a channel's records left out between two delivered entries by
+// linear interpolation between them (rounded half to even); entries before a channel's
+// first and after its last delivered entry stay 0. Only channels with data are touched;
+// linear in the rows.
+void InterpolateMemoryRows(TSerRows& merged, const std::array<bool, kSerChannels>& hasData);

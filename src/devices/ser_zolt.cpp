@@ -310,7 +310,8 @@ bool TSerZolt::ReadStoredRecords(TSerMemory& memory) {
         const qsizetype take = std::min<qint64>(lines.size(), counts[c]);
         TDataArray& records = memory.records[c];
         records.reserve(static_cast<std::size_t>(take));
-        quint32 time = 0;
+        // Summed in 64 bits: a sum past the 32-bit row time ends the channel there.
+        quint64 time = 0;
         for (qsizetype i = 0; i < take; ++i) {
             const QString& line = lines[i];
             const qsizetype comma = line.indexOf(QLatin1Char(','));
@@ -325,9 +326,12 @@ bool TSerZolt::ReadStoredRecords(TSerMemory& memory) {
                                  .arg(line));
                 return false;
             }
-            time += static_cast<quint32>(dt);
-            // Below zero stays two's complement, as everywhere in the rows.
-            records.push_back({static_cast<quint32>(static_cast<qint32>(v * 10)), time});
+            time += static_cast<quint64>(dt);
+            if (time > kMaxTimeMs) {
+                memory.pastTimeLimit = true;
+                break;
+            }
+            records.push_back({ValueCell(static_cast<qint32>(v * 10)), static_cast<quint32>(time)});
         }
     }
     return true;
@@ -343,19 +347,24 @@ bool TSerZolt::ReadMemory() {
     if (!ReadStoredRecords(memory)) return false;
     ShowProgress(15);
 
-    std::vector<quint32> rows = MergeMemoryRecords(memory);
+    TSerRows merged = MergeMemoryRecords(memory);
     memory.records = {};
     ShowProgress(50);
 
-    InterpolateMemoryRows(rows, memory.hasData);
+    InterpolateMemoryRows(merged, memory.hasData);
     ShowProgress(80);
     TDataRow row(kSerRowSize);
+    const std::vector<quint32>& rows = merged.rows;
     for (std::size_t i = 0; i + kSerRowSize <= rows.size(); i += kSerRowSize) {
         std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(i), kSerRowSize, row.begin());
         Deliver(row);
     }
     ShowProgress(90);
-    rows = {};
+    merged = {};
     ShowProgress(100);
+    if (memory.pastTimeLimit) {
+        dialogs().error(TimeLimitText());
+        return false;
+    }
     return true;
 }

@@ -11,6 +11,12 @@
 #include <cmath>
 
 namespace {
+// The library hands each temperature as a 16-bit word: tenths of a degree in two's
+// complement, so 0xFFCE is -5.0 °C.
+quint32 CellOfWord(quint16 word) {
+    return ValueCell(static_cast<qint16>(word));
+}
+
 TUSBZolt::Delays& delays() {
     static TUSBZolt::Delays d;
     return d;
@@ -68,7 +74,7 @@ void TUSBZolt::ReadValues(TDataRow& row) {
     row.reserve(ActiveChannelCount() + 1);
     row.push_back(now - StartTick);
     for (int c = 1; c <= 8; ++c)
-        if (Channels[c - 1]) row.push_back(GetTemp(c));
+        if (Channels[c - 1]) row.push_back(CellOfWord(GetTemp(c)));
 }
 
 void TUSBZolt::GetStatusText(QString& text) {
@@ -151,10 +157,19 @@ bool TUSBZolt::ReadMemory() {
             complete = false;
             break;
         }
-        row[0] = static_cast<quint32>(k) * interval;
+        const quint64 time = static_cast<quint64>(k) * interval;
+        if (time > kMaxTimeMs) {
+            // Rows beyond 49.7 days would wrap to the start in the file's 32-bit times.
+            dialogs().message(tr("Fehler"), TimeLimitText(), Dialogs::Icon::Error,
+                              Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                              Dialogs::Owner::ActiveWindow);
+            complete = false;
+            break;
+        }
+        row[0] = static_cast<quint32>(time);
         std::size_t e = 1;
         for (int c = 1; c <= 8; ++c)
-            if (Channels[c - 1]) row[e++] = GetTemp(c);
+            if (Channels[c - 1]) row[e++] = CellOfWord(GetTemp(c));
         const int q = static_cast<int>(std::lround(k * 100.0 / n));
         if (q > shown) {
             shown = q;

@@ -66,13 +66,19 @@ void TZolt::Deliver(const TDataRow& row) {
     }
     QStringList parts;
     parts.reserve(static_cast<qsizetype>(row.size()));
-    for (quint32 v : row)
-        parts << QString::number(v);
+    // The time, then temperatures with their sign.
+    for (std::size_t i = 0; i < row.size(); ++i)
+        parts << (i == 0 ? QString::number(row[i]) : QString::number(CellValue(row[i])));
     RowLog << parts.join(QLatin1Char(','));
 }
 
 QString TZolt::ProgressText(int percent) {
     return tr("Daten werden aus dem Speicher ausgelesen (%1 %)").arg(percent);
+}
+
+QString TZolt::TimeLimitText() {
+    return tr("Die Messung erreicht die größte speicherbare Dauer von 49,7 Tagen "
+              "(4294967295 ms). Sie wurde dort beendet; die Werte bis dahin bleiben erhalten.");
 }
 
 void TZolt::ShowProgress(int percent) {

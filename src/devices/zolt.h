@@ -71,6 +71,10 @@ public:
 
     // "Daten werden aus dem Speicher ausgelesen (%d %)".
     static QString ProgressText(int percent);
+    // Row times are 32-bit milliseconds: nothing is measured past 49.7 days.
+    static constexpr quint64 kMaxTimeMs = 0xFFFFFFFFu;
+    // Why a measurement ended at that limit.
+    static QString TimeLimitText();
 
 protected:
     TZolt();

@@ -12,7 +12,8 @@ namespace zolt3 {
 namespace {
 
 // The built-in profile: every channel heats towards its own set point for ten minutes
-// and cools back for ten, each a little slower and later than the one before.
+// and cools back for ten, each a little slower and later than the one before. The
+// freezer profile is the same with set points below zero.
 constexpr double Period = 1200.0;
 
 std::uint64_t mix(std::uint64_t x) {
@@ -111,6 +112,12 @@ SimulatedDevice::Config SimulatedDevice::Config::fromEnvironment(QStringList* pr
         c.internalTemperature = d;
         return true;
     });
+    check("ZOLT3_SIM_PROFILE", [&](const QString& v) {
+        const QString p = v.trimmed().toLower();
+        if (p != QLatin1String("heating") && p != QLatin1String("freezer")) return false;
+        c.freezer = p == QLatin1String("freezer");
+        return true;
+    });
     for (int i = 0; i < 8; ++i) {
         const QByteArray name = "ZOLT3_SIM_CURVE" + QByteArray::number(i + 1);
         check(name.constData(), [&](const QString& v) { return parseCurve(v, c.curves[i]); });
@@ -151,7 +158,7 @@ double SimulatedDevice::curveTemperature(int channel, double seconds) const {
         return prev->second + f * (next->second - prev->second);
     }
     const double ambient = 21.0 + 0.4 * channel;
-    const double setPoint = 62.0 + 11.0 * channel;
+    const double setPoint = config_.freezer ? -18.0 - channel : 62.0 + 11.0 * channel;
     const double tau = 40.0 + 10.0 * channel;
     double phase = seconds - 30.0 * channel;
     if (phase <= 0) return ambient;

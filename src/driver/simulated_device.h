@@ -30,7 +30,10 @@ public:
         std::uint8_t version = 21;          // firmware 2.1
         double noise = 0.15;                // ± °C
         double internalTemperature = 28.5;
-        std::array<Curve, 8> curves; // empty: the built-in heating and cooling profile
+        std::array<Curve, 8> curves; // empty: the built-in profile
+        // The built-in profile: heating ovens, or freezers that cool each channel to
+        // between -18 and -25 °C and warm it back, passing 0 °C on the way.
+        bool freezer = false;
 
         // Reads the ZOLT3_SIM_* variables; a value that does not parse keeps the default
         // and is reported in `problems`.

@@ -74,7 +74,10 @@ public:
     bool InsertRow(int index, const TDataRow& row);
     void DeleteRow(int index);
     TDataRow GetRow(int index) const;
-    quint32 GetValue(int row, int channel) const { return rows_[row * stride_ + channel + 1]; }
+    // Temperature of a channel in tenths of a degree (below zero is negative).
+    qint32 GetValue(int row, int channel) const {
+        return CellValue(rows_[row * stride_ + channel + 1]);
+    }
     quint32 GetTime(int row) const;
     void ClearRows();
     qint32 ValueAt(int channel, double seconds) const;

@@ -25,6 +25,16 @@ bool TReferenzInfo::AcceptsLoaded(const TMessungInfo& read) const {
     return false;
 }
 
+qint64 TReferenzInfo::UpperLimit(int row) const {
+    if (row < 0 || row >= RowCount() || ChannelCount() < 3) return 0;
+    return static_cast<qint64>(GetValue(row, 0)) + GetValue(row, 1);
+}
+
+qint64 TReferenzInfo::LowerLimit(int row) const {
+    if (row < 0 || row >= RowCount() || ChannelCount() < 3) return 0;
+    return static_cast<qint64>(GetValue(row, 0)) - GetValue(row, 2);
+}
+
 bool TReferenzInfo::BuildFromChannel(TReferenzInfo& reference, int channel,
                                      const TMessungInfo& source, quint32 delta) {
     const TKanalInfo* from = source.GetChannel(channel);

@@ -19,6 +19,12 @@ public:
     // the channel's value and `delta` as both deviations. The rows are set directly, so
     // the reference's ranges stay as they were. False (nothing changed) for a channel the
     // source does not have or a reference without its three channels.
+    // Edges of the tolerance band at row `row` in tenths of a degree: the reference plus
+    // the upper and minus the lower deviation, all read as signed, so a band below zero is
+    // drawn below zero. 0 for a row or channel the reference does not have.
+    qint64 UpperLimit(int row) const;
+    qint64 LowerLimit(int row) const;
+
     static bool BuildFromChannel(TReferenzInfo& reference, int channel, const TMessungInfo& source,
                                  quint32 delta);
 

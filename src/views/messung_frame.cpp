@@ -303,16 +303,17 @@ QWidget* TMessungFrame::BuildChartPage() {
                 if (!FAutoScale) FWindowStart = range.lower;
                 UpdateScrollBar();
             });
-    connect(ChartScrollBar, &QScrollBar::valueChanged, this, [this](int ms) {
+    connect(ChartScrollBar, &QScrollBar::valueChanged, this, [this](int position) {
         if (FAutoScale) return;
         const double span = chValues->xAxis->range().size();
-        chValues->xAxis->setRange(ms / 1000.0, ms / 1000.0 + span);
-        FWindowStart = ms / 1000.0;
+        const double seconds = static_cast<double>(position) * FScrollUnitMs / 1000.0;
+        chValues->xAxis->setRange(seconds, seconds + span);
+        FWindowStart = seconds;
         chValues->replot(QCustomPlot::rpQueuedReplot);
     });
     connect(chValues->selectionRect(), &QCPSelectionRect::accepted, this, [this] {
         // Runs after the plot applied the zoom.
-        SetTimeWindow(static_cast<int>(std::lround(chValues->xAxis->range().size() * 1000)));
+        SetTimeWindow(std::llround(chValues->xAxis->range().size() * 1000));
         chValues->replot();
     });
     connect(chValues, &QCustomPlot::mouseDoubleClick, this, [this] { ShowWholeMeasurement(); });
@@ -555,7 +556,7 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
 
     const double x = row[0] / 1000.0;
     for (int i = 0; i < channels; ++i)
-        AppendPoint(i, x, row[i + 1] / 10.0);
+        AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
     if (!m.AddRow(row)) return;
 
     FValueModel->appendLine();
@@ -567,7 +568,7 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
             if (newest > chValues->xAxis->range().upper)
                 chValues->xAxis->setRange(newest - FTimeWindowMs / 1000.0, newest);
         }
-        RescaleValueAxisTop();
+        RescaleValueAxis();
     } else {
         UpdateAutoRanges();
     }

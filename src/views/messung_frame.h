@@ -77,7 +77,7 @@ public:
     void BuildChannelViews();
     void RefreshFromMeasurement(bool rebuild);
     void SetAutoScale(bool on);
-    void SetTimeWindow(int spanMs);
+    void SetTimeWindow(qint64 spanMs);
     void ShowWholeMeasurement();
     void CreateReferenceSeries();
     void LoadReferenceSeries();
@@ -106,7 +106,8 @@ public:
     bool autoScale() const { return FAutoScale; }
     bool isRunning() const { return FRunning; }
     TAcquisition& acquisition() { return *FAcquisition; }
-    int timeWindowMs() const { return FTimeWindowMs; }
+    qint64 timeWindowMs() const { return FTimeWindowMs; }
+    QScrollBar* scrollBar() const { return ChartScrollBar; }
     double windowStart() const { return FWindowStart; }
     QCPGraph* series(int index) const;
     QCPGraph* seriesByName(const QString& name) const;
@@ -131,7 +132,12 @@ protected:
     void UpdateAutoRanges();
     void ApplyTemperatureAxis();
     void AppendPoint(int series, double x, double y);
-    void RescaleValueAxisTop();
+    // Keeps every shown point inside the temperature axis, with a few pixels above the top.
+    void RescaleValueAxis();
+    // The lowest temperature drawn: the curves and, while shown, the band's lower edge.
+    std::optional<double> LowestShown() const;
+    // The time window bar's position for a measurement's time range.
+    static int TrackBarPosition(quint32 timeMax, quint32 timeMin);
 
     MessungHost& host_;
     std::unique_ptr<TMessungInfo> FMeasurement;
@@ -141,13 +147,15 @@ protected:
     bool FRunning = false;
     bool FAutoScale = false;
     bool FShowReference = false;
-    int FTimeWindowMs = 10000;
+    qint64 FTimeWindowMs = 10000;
     double FWindowStart = 0;
     // Set while the program itself moves the time window bar.
     bool FTrackBarByProgram = false;
     // Data extent of the drawn points, for the automatic axes.
     double FDataMinX = 0, FDataMaxX = 0, FDataMaxY = 0, FDataMinY = 0;
     bool FHaveData = false;
+    // Milliseconds per step of the scroll bar (more than 1 past 24.8 days).
+    qint64 FScrollUnitMs = 1;
 
     QToolBar* tbarMessung = nullptr;
     QStatusBar* StatusBar = nullptr;

@@ -20,7 +20,9 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr int kTopOffsetPixels = 5;
@@ -112,7 +114,7 @@ void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
         QVector<QCPGraphData> points(rows);
         for (int r = 0; r < rows; ++r) {
             const quint32* row = m.RowData(r);
-            points[r] = QCPGraphData(row[0] / 1000.0, row[i + 1] / 10.0);
+            points[r] = QCPGraphData(row[0] / 1000.0, CellValue(row[i + 1]) / 10.0);
         }
         FSeries[i]->data()->set(points, true);
         bool found = false;
@@ -150,11 +152,11 @@ void TMessungFrame::SetAutoScale(bool on) {
         btnMeasurementAutoscale->defaultAction()->setChecked(on);
     if (!on) {
         chValues->xAxis->setRange(FWindowStart, FWindowStart + FTimeWindowMs / 1000.0);
-        RescaleValueAxisTop();
+        RescaleValueAxis();
     } else {
         FWindowStart = chValues->xAxis->range().lower;
         FTrackBarByProgram = true;
-        tbarTimewindow->setValue(static_cast<int>(FMeasurement->TimeMax - FMeasurement->TimeMin));
+        tbarTimewindow->setValue(TrackBarPosition(FMeasurement->TimeMax, FMeasurement->TimeMin));
         FTrackBarByProgram = false;
         UpdateAutoRanges();
     }
@@ -166,13 +168,34 @@ void TMessungFrame::UpdateAutoRanges() {
     ApplyTemperatureAxis();
 }
 
-void TMessungFrame::ApplyTemperatureAxis() {
-    const double lower = chkTempMinFix->isChecked() || !FHaveData ? 0.0 : FDataMinY;
-    chValues->yAxis->setRangeLower(lower);
-    RescaleValueAxisTop();
+std::optional<double> TMessungFrame::LowestShown() const {
+    std::optional<double> lowest;
+    if (FHaveData) lowest = FDataMinY;
+    if (FShowReference && FRefLower) {
+        bool found = false;
+        const QCPRange band = FRefLower->data()->valueRange(found);
+        if (found) lowest = lowest ? std::min(*lowest, band.lower) : band.lower;
+    }
+    return lowest;
 }
 
-void TMessungFrame::RescaleValueAxisTop() {
+void TMessungFrame::ApplyTemperatureAxis() {
+    // "Begins at 0 °C" holds until a curve or the band goes below zero: a freezer curve is
+    // never cut off at the bottom.
+    const std::optional<double> lowest = LowestShown();
+    double lower = lowest.value_or(0.0);
+    if (chkTempMinFix->isChecked()) lower = std::min(0.0, lower);
+    // Both ends at once: a new bottom above the old top would otherwise swap them.
+    chValues->yAxis->setRange(lower, std::max(lower + 1, chValues->yAxis->range().upper));
+    RescaleValueAxis();
+}
+
+void TMessungFrame::RescaleValueAxis() {
+    // The bottom stays where it is (0 °C at first, or where the user zoomed to) unless a
+    // point would fall below it.
+    if (const std::optional<double> lowest = LowestShown();
+        lowest && *lowest < chValues->yAxis->range().lower)
+        chValues->yAxis->setRangeLower(*lowest);
     const double lower = chValues->yAxis->range().lower;
     double top = FHaveData ? FDataMaxY : 10.0;
     if (FShowReference && FRefUpper) {
@@ -187,7 +210,7 @@ void TMessungFrame::RescaleValueAxisTop() {
     chValues->yAxis->setRangeUpper(top + kTopOffsetPixels * perPixel);
 }
 
-void TMessungFrame::SetTimeWindow(int spanMs) {
+void TMessungFrame::SetTimeWindow(qint64 spanMs) {
     FTimeWindowMs = spanMs;
     if (!FTrackBarByProgram) {
         if (FAutoScale) {
@@ -209,20 +232,37 @@ void TMessungFrame::ShowWholeMeasurement() {
     chValues->yAxis->setRange(m.ValueMin / 10.0, m.ValueMax / 10.0);
     FWindowStart = chValues->xAxis->range().lower;
     FTrackBarByProgram = true;
-    SetTimeWindow(static_cast<int>(std::lround(chValues->xAxis->range().size() * 1000)));
-    tbarTimewindow->setValue(static_cast<int>(m.TimeMax - m.TimeMin));
+    SetTimeWindow(std::llround(chValues->xAxis->range().size() * 1000));
+    tbarTimewindow->setValue(TrackBarPosition(m.TimeMax, m.TimeMin));
     FTrackBarByProgram = false;
     chValues->replot();
 }
 
+int TMessungFrame::TrackBarPosition(quint32 timeMax, quint32 timeMin) {
+    // The bar clamps to its own range; only the span must not wrap on the way there.
+    const qint64 span = static_cast<qint64>(timeMax) - timeMin;
+    return static_cast<int>(std::clamp<qint64>(span, 0, std::numeric_limits<int>::max()));
+}
+
 void TMessungFrame::UpdateScrollBar() {
     const QSignalBlocker block(ChartScrollBar);
-    const int first = static_cast<int>(FMeasurement->TimeMin);
-    const int window = static_cast<int>(std::lround(chValues->xAxis->range().size() * 1000));
-    const int last = FHaveData ? static_cast<int>(FDataMaxX * 1000) : first;
-    ChartScrollBar->setRange(first, std::max(first, last - window));
-    ChartScrollBar->setPageStep(std::max(3000, window));
-    ChartScrollBar->setValue(static_cast<int>(std::lround(chValues->xAxis->range().lower * 1000)));
+    // Times reach 2^32 ms, the bar counts in int: past 24.8 days one step of the bar
+    // stands for several milliseconds.
+    const qint64 first = FMeasurement->TimeMin;
+    const qint64 window = std::llround(chValues->xAxis->range().size() * 1000);
+    const qint64 last = FHaveData ? std::llround(FDataMaxX * 1000) : first;
+    const qint64 end = std::max(first, last - window);
+    const qint64 extent = std::max({std::llabs(first), std::llabs(end), window, qint64(3000)});
+    FScrollUnitMs = std::max<qint64>(1, (extent + std::numeric_limits<int>::max() - 1) /
+                                            std::numeric_limits<int>::max());
+    const auto toBar = [this](qint64 ms) {
+        return static_cast<int>(std::clamp<qint64>(
+            ms / FScrollUnitMs, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    ChartScrollBar->setRange(toBar(first), toBar(end));
+    ChartScrollBar->setSingleStep(std::max(1, toBar(300)));
+    ChartScrollBar->setPageStep(std::max(1, toBar(std::max<qint64>(3000, window))));
+    ChartScrollBar->setValue(toBar(std::llround(chValues->xAxis->range().lower * 1000)));
 }
 
 // ---------------------------------------------------------------- curve list
@@ -285,12 +325,9 @@ void TMessungFrame::LoadReferenceSeries() {
         upper.reserve(ref.RowCount());
         lower.reserve(ref.RowCount());
         for (int r = 0; r < ref.RowCount(); ++r) {
-            const quint32* row = ref.RowData(r);
-            const double t = row[0] / 1000.0;
-            // Reference, upper and lower tolerance, all in tenths of a degree.
-            const double value = static_cast<qint32>(row[1]);
-            upper.append(QCPGraphData(t, (value + static_cast<qint32>(row[2])) / 10.0));
-            lower.append(QCPGraphData(t, (value - static_cast<qint32>(row[3])) / 10.0));
+            const double t = ref.GetTime(r) / 1000.0;
+            upper.append(QCPGraphData(t, ref.UpperLimit(r) / 10.0));
+            lower.append(QCPGraphData(t, ref.LowerLimit(r) / 10.0));
         }
     }
     FRefUpper->data()->set(upper, true);
@@ -311,7 +348,10 @@ void TMessungFrame::ShowReference(bool on) {
     LoadReferenceSeries();
     if (FRefUpper) FRefUpper->setVisible(FShowReference);
     if (FRefLower) FRefLower->setVisible(FShowReference);
-    RescaleValueAxisTop();
+    if (FAutoScale)
+        ApplyTemperatureAxis();
+    else
+        RescaleValueAxis();
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 

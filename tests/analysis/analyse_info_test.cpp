@@ -174,6 +174,41 @@ TEST(AnalyseInfo, BandsOfOneRange) {
     }
 }
 
+// A freezer curve against ranges at -18 °C: thresholds, limits and readings compare as
+// signed tenths.
+TEST(AnalyseInfo, BandsBelowZero) {
+    using R = TAnalyseBereich;
+    const auto t = [](qint32 tenths) { return ValueCell(tenths); };
+    const Samples freezer = {{0, t(50)},      {1000, t(-100)}, {2000, t(-185)}, {3000, t(-200)},
+                             {4000, t(-180)}, {5000, t(-150)}, {6000, t(-210)}};
+    struct Case {
+        const char* what;
+        TAnalyseBereich range;
+        std::vector<std::pair<double, double>> bands;
+    };
+    const Case cases[] = {
+        {"kleiner -18 °C: at or below, the threshold itself counts",
+         range(R::Less, t(-180)),
+         {{2, 5}}},
+        {"größer -18 °C", range(R::Greater, t(-180)), {{0, 2}, {4, 6}}},
+        {"größer 0 °C", range(R::Greater, 0), {{0, 1}}},
+        {"begrenzt across zero, given the wrong way round",
+         range(R::Bounded, 60, t(-190), R::Falling),
+         {{1, 3}}},
+        {"begrenzt -20 to -18 °C, back out above",
+         range(R::Bounded, t(-200), t(-180), R::Minimum),
+         {{2, 5}}},
+    };
+    for (const Case& c : cases) {
+        TMessungInfo m;
+        fill(m, freezer);
+        TAnalyseInfo a;
+        a.Channel = 1;
+        *a.Range(a.AddRange(-1)) = c.range;
+        EXPECT_EQ(spans(a.ComputeBands(m)), c.bands) << c.what;
+    }
+}
+
 TEST(AnalyseInfo, BoundedRangeKeepsItsExchangedValues) {
     TMessungInfo m;
     fill(m, {{0, 300}, {1000, 600}, {2000, 800}});
@@ -258,6 +293,12 @@ TEST(AnalyseInfo, MaxTemperature) {
         {"the first of equal maxima",
          {{0, 100}, {1500, 705}, {2000, 705}, {3000, 20}},
          {1.5, 70.5}},
+        {"everything below zero",
+         {{0, ValueCell(-50)},
+          {1000, ValueCell(-185)},
+          {2000, ValueCell(-20)},
+          {3000, ValueCell(-20)}},
+         {2.0, -2.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,6 +324,14 @@ TEST(AnalyseInfo, MaxSlope) {
          {{0, 100}, {1000, 200}, {2000, 300}},
          {0.5, 10.0},
          {0, 0}},
+        {"below zero",
+         {{0, ValueCell(-200)}, {1000, ValueCell(-100)}, {2000, ValueCell(-300)}},
+         {0.5, 10.0},
+         {1.5, -20.0}},
+        {"from the bottom of the device word to its top",
+         {{0, ValueCell(-32768)}, {1000, 32767}, {2000, ValueCell(-32768)}},
+         {0.5, 6553.5},
+         {1.5, -6553.5}},
         {"rows at the same instant are skipped",
          {{0, 200}, {1000, 300}, {1000, 900}, {2000, 400}},
          {0.5, 10.0},

@@ -65,6 +65,35 @@ TEST(AnalysisJson, BandsTotalsAndExtremes) {
     EXPECT_EQ(root["steepestFall"].toObject(), (QJsonObject{{"slope", -45.0}, {"time", 3.5}}));
 }
 
+// zoltctl analyse on a freezer: signed temperatures and a threshold at -18 °C.
+TEST(AnalysisJson, BelowZero) {
+    TMessungInfo m;
+    m.SetChannelCount(1);
+    m.GetChannel(0)->Name = "Truhe";
+    const std::pair<quint32, qint32> samples[] = {
+        {0, 40}, {1000, -120}, {2000, -185}, {3000, -190}, {4000, -175}};
+    for (const auto& [t, v] : samples)
+        ASSERT_TRUE(m.AddRow({t, ValueCell(v), 1}));
+    TAnalyseInfo a;
+    TAnalyseBereich cold;
+    cold.Name = "Tiefgekühlt";
+    cold.Condition = TAnalyseBereich::Less;
+    cold.Threshold = ValueCell(-180);
+    *a.Range(a.AddRange(-1)) = cold;
+
+    const auto doc = AnalysisJson(m, a, 0, nullptr);
+    ASSERT_TRUE(doc);
+    const QJsonObject root = doc->object();
+    const QJsonArray bands = root["bands"].toArray();
+    ASSERT_EQ(bands.size(), 1);
+    EXPECT_EQ(bands[0].toObject()["start"].toDouble(), 2.0);
+    EXPECT_EQ(bands[0].toObject()["end"].toDouble(), 4.0);
+    EXPECT_EQ(root["maxTemperature"].toObject(),
+              (QJsonObject{{"temperature", 4.0}, {"time", 0.0}}));
+    EXPECT_EQ(root["steepestFall"].toObject(), (QJsonObject{{"slope", -16.0}, {"time", 0.5}}));
+    EXPECT_EQ(root["steepestRise"].toObject(), (QJsonObject{{"slope", 1.5}, {"time", 3.5}}));
+}
+
 TEST(AnalysisJson, NothingToAnalyseAndMissingChannels) {
     TMessungInfo m;
     m.SetChannelCount(1);

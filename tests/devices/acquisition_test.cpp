@@ -21,7 +21,7 @@ class FakeZolt : public TZolt {
 public:
     explicit FakeZolt(std::vector<bool> channels) { Channels = std::move(channels); }
     void ReadValues(TDataRow& row) override {
-        row = {TickCount() - StartTick};
+        row = {clock ? clock() : TickCount() - StartTick};
         for (std::size_t c = 0; c < Channels.size(); ++c)
             if (Channels[c]) row.push_back(static_cast<quint32>(100 * (c + 1)));
     }
@@ -46,6 +46,7 @@ public:
     }
     quint32 stored = 3;
     int* released = nullptr;
+    std::function<quint32()> clock; // the time of the next online row; unset: real time
 };
 
 class AcquisitionTest : public ::testing::Test {
@@ -103,8 +104,8 @@ TEST_F(AcquisitionTest, UsbChannelsAreNamedAfterTheirSlots) {
     QTest::qWaitFor([&] { return measurement.RowCount() >= 2; }, 5000);
     ASSERT_GE(measurement.RowCount(), 2);
     // Device columns 1 and 2 are the values of slots 2 and 5.
-    EXPECT_EQ(measurement.GetValue(0, 0), 200u);
-    EXPECT_EQ(measurement.GetValue(0, 1), 500u);
+    EXPECT_EQ(measurement.GetValue(0, 0), 200);
+    EXPECT_EQ(measurement.GetValue(0, 1), 500);
 
     a->Stop();
     EXPECT_FALSE(a->IsRunning());
@@ -189,4 +190,40 @@ TEST_F(AcquisitionTest, MemoryReadOutDeliversEveryRowAndReleasesTheDevice) {
     // The next start creates a new device.
     a->Start();
     EXPECT_EQ(created, 2);
+}
+
+// Row times are 32-bit milliseconds. A device clock 49.7 days into the measurement wraps
+// to the start: the measurement ends with the last row before the limit and says why.
+TEST_F(AcquisitionTest, AMeasurementStopsAtTheLimitOfItsTimes) {
+    ScopedScriptedDialogs d;
+    settings.SetZoltType(1);
+    settings.SetMeasInterval(100);
+    auto a = make({true});
+    quint32 now = 0xFFFFFFFFu - 250;
+    ASSERT_EQ(a->Start(), TAcquisition::Outcome::Running);
+    // Before the first poll, which the event loop runs.
+    lastDevice->clock = [&now] {
+        const quint32 t = now;
+        now += 100; // wraps past 0xFFFFFFFF after three rows
+        return t;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->IsRunning(); }, 5000));
+    ASSERT_EQ(measurement.RowCount(), 3);
+    EXPECT_EQ(measurement.GetTime(2), 0xFFFFFFFFu - 50);
+    ASSERT_EQ(d.messages().size(), 1u);
+    EXPECT_EQ(d.last().caption, "Info");
+    EXPECT_EQ(d.last().text, "Die Messung erreicht die größte speicherbare Dauer von 49,7 Tagen "
+                             "(4294967295 ms). Sie wurde dort beendet; die Werte bis dahin bleiben "
+                             "erhalten.");
+    EXPECT_EQ(running.last(), false);
+    EXPECT_EQ(TAcquisition::Running(), nullptr);
+
+    // The next measurement starts afresh.
+    now = 0;
+    rows.clear();
+    ASSERT_EQ(a->Start(), TAcquisition::Outcome::Running);
+    lastDevice->clock = [&now] { return now += 100; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() >= 5; }, 5000));
+    a->Stop();
+    EXPECT_EQ(d.messages().size(), 1u);
 }

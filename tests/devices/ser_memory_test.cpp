@@ -4,54 +4,66 @@
 
 #include <cmath>
 #include <list>
+#include <optional>
+#include <ostream>
 #include <random>
 
 namespace {
 
 using Row = std::vector<quint32>;
 
+// A row with the channels the device delivered for it (bit c-1 for channel c).
+struct Merged {
+    Row row;
+    quint8 delivered = 0;
+};
+
 // The merge as the logger's read-out describes it: for each record, search the row list
 // from its start for the first row at or after the record's time.
-std::vector<Row> StraightforwardMerge(const TSerMemory& memory) {
-    std::list<Row> rows;
+std::vector<Merged> StraightforwardMerge(const TSerMemory& memory) {
+    std::list<Merged> rows;
     for (int c = 1; c <= kSerChannels; ++c) {
+        const quint8 bit = quint8(1u << (c - 1));
         for (const TSerRecord& r : memory.records[c - 1]) {
             auto it = rows.begin();
-            while (it != rows.end() && (*it)[0] < r.time)
+            while (it != rows.end() && it->row[0] < r.time)
                 ++it;
-            if (it != rows.end() && (*it)[0] == r.time) {
-                (*it)[c] = r.value;
+            if (it != rows.end() && it->row[0] == r.time) {
+                it->row[c] = r.value;
+                it->delivered |= bit;
                 continue;
             }
             Row row(kSerRowSize, 0);
             row[0] = r.time;
             row[c] = r.value;
             row[kSerRowSize - 1] = 1;
-            rows.insert(it, row);
+            rows.insert(it, {row, bit});
         }
     }
     return {rows.begin(), rows.end()};
 }
 
-// Gap filling written out per gap: find each run of zeros bounded by non-zero entries.
-void StraightforwardInterpolate(std::vector<Row>& rows, const std::array<bool, kSerChannels>& has) {
+// Gap filling written out per gap: each run of entries the device did not deliver,
+// bounded by delivered ones.
+void StraightforwardInterpolate(std::vector<Merged>& rows,
+                                const std::array<bool, kSerChannels>& has) {
     for (int c = 1; c <= kSerChannels; ++c) {
         if (!has[c - 1]) continue;
-        // One gap after the other, left to right: [a] non-zero, zeros, [b] non-zero.
+        const auto delivered = [&](std::size_t i) { return (rows[i].delivered >> (c - 1)) & 1; };
         std::size_t a = 0;
-        while (a < rows.size() && rows[a][c] == 0)
+        while (a < rows.size() && !delivered(a))
             ++a;
         while (a < rows.size()) {
             std::size_t b = a + 1;
-            while (b < rows.size() && rows[b][c] == 0)
+            while (b < rows.size() && !delivered(b))
                 ++b;
             if (b == rows.size()) break;
-            const double dt = double(rows[b][0] - rows[a][0]);
-            const double dv = double(qint32(rows[b][c] - rows[a][c]));
+            const double dt = double(rows[b].row[0] - rows[a].row[0]);
+            const double dv = double(qint32(rows[b].row[c])) - double(qint32(rows[a].row[c]));
             for (std::size_t j = a + 1; j < b; ++j)
-                rows[j][c] =
-                    rows[a][c] +
-                    quint32(qint64(std::nearbyint(double(rows[j][0] - rows[a][0]) * dv / dt)));
+                rows[j].row[c] = quint32(
+                    qint32(rows[a].row[c]) +
+                    qint32(std::nearbyint(double(rows[j].row[0] - rows[a].row[0]) * dv / dt)));
             a = b;
         }
     }
@@ -64,58 +76,78 @@ std::vector<Row> Split(const std::vector<quint32>& table) {
     return rows;
 }
 
+std::vector<Merged> Split(const TSerRows& merged) {
+    std::vector<Merged> rows;
+    const std::vector<Row> plain = Split(merged.rows);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        rows.push_back({plain[i], merged.delivered[i]});
+    return rows;
+}
+
+bool operator==(const Merged& a, const Merged& b) {
+    return a.row == b.row && a.delivered == b.delivered;
+}
+void PrintTo(const Merged& m, std::ostream* os) {
+    *os << ::testing::PrintToString(m.row) << " delivered " << int(m.delivered);
+}
+
 TEST(SerialMemoryMerge, InterpolatesTheChannelBetweenItsRecords) {
     TSerMemory m;
     m.records[0] = {{200, 1000}, {400, 3000}};
     m.records[1] = {{50, 1000}, {60, 2000}, {70, 3000}};
     m.hasData = {true, true, false, false, false, false};
-    auto table = MergeMemoryRecords(m);
-    InterpolateMemoryRows(table, m.hasData);
+    auto merged = MergeMemoryRecords(m);
+    InterpolateMemoryRows(merged, m.hasData);
     const std::vector<Row> expected = {{1000, 200, 50, 0, 0, 0, 0, 1},
                                        {2000, 300, 60, 0, 0, 0, 0, 1},
                                        {3000, 400, 70, 0, 0, 0, 0, 1}};
-    EXPECT_EQ(Split(table), expected);
+    EXPECT_EQ(Split(merged.rows), expected);
+    EXPECT_EQ(merged.delivered, (std::vector<quint8>{3, 2, 3}));
 }
 
 TEST(SerialMemoryMerge, GapFillingCases) {
     struct Case {
         const char* name;
         std::vector<quint32> times;
-        std::vector<quint32> values; // channel 1; 0 = no value at that row
+        std::vector<std::optional<qint32>> values; // channel 1; nothing = not delivered
         bool hasData;
-        std::vector<quint32> expected;
+        std::vector<qint32> expected;
     };
-    const quint32 minus5 = quint32(-50), plus3 = 30;
+    const std::nullopt_t _ = std::nullopt;
     const Case cases[] = {
-        {"leading and trailing zeros stay",
+        {"leading and trailing gaps stay 0",
          {0, 10, 20, 30, 40},
-         {0, 100, 0, 300, 0},
+         {_, 100, _, 300, _},
          true,
          {0, 100, 200, 300, 0}},
-        {"first row is the anchor", {0, 10, 20}, {100, 0, 300}, true, {100, 200, 300}},
-        {"falling", {0, 10, 20, 30}, {400, 0, 0, 100}, true, {400, 300, 200, 100}},
-        {"across zero degrees",
-         {0, 10, 20},
-         {minus5, 0, plus3},
+        {"first row is the anchor", {0, 10, 20}, {100, _, 300}, true, {100, 200, 300}},
+        {"falling", {0, 10, 20, 30}, {400, _, _, 100}, true, {400, 300, 200, 100}},
+        {"across zero degrees", {0, 10, 20}, {-50, _, 30}, true, {-50, -10, 30}},
+        {"deep freeze", {0, 10, 20}, {-400, _, -200}, true, {-400, -300, -200}},
+        {"a delivered 0.0 °C is a value, not a gap",
+         {0, 10, 20, 30, 40},
+         {300, 0, _, 0, 100},
          true,
-         {minus5, quint32(-10), plus3}},
-        {"half rounds to even", {0, 1, 2, 3, 4}, {10, 0, 0, 0, 12}, true, {10, 10, 11, 12, 12}},
-        {"uneven spacing", {0, 1, 10}, {0 + 100, 0, 1100}, true, {100, 200, 1100}},
-        {"channel without data is left alone", {0, 10, 20}, {100, 0, 300}, false, {100, 0, 300}},
+         {300, 0, 0, 0, 100}},
+        {"a delivered 0.0 °C anchors a gap", {0, 10, 20}, {0, _, -100}, true, {0, -50, -100}},
+        {"half rounds to even", {0, 1, 2, 3, 4}, {10, _, _, _, 12}, true, {10, 10, 11, 12, 12}},
+        {"uneven spacing", {0, 1, 10}, {100, _, 1100}, true, {100, 200, 1100}},
+        {"channel without data is left alone", {0, 10, 20}, {100, _, 300}, false, {100, 0, 300}},
     };
     for (const Case& c : cases) {
-        std::vector<quint32> table;
+        TSerRows merged;
         for (std::size_t i = 0; i < c.times.size(); ++i) {
             Row row(kSerRowSize, 0);
             row[0] = c.times[i];
-            row[1] = c.values[i];
+            row[1] = ValueCell(c.values[i].value_or(0));
             row[kSerRowSize - 1] = 1;
-            table.insert(table.end(), row.begin(), row.end());
+            merged.rows.insert(merged.rows.end(), row.begin(), row.end());
+            merged.delivered.push_back(c.values[i] ? 1 : 0);
         }
-        InterpolateMemoryRows(table, {c.hasData, false, false, false, false, false});
-        std::vector<quint32> got;
+        InterpolateMemoryRows(merged, {c.hasData, false, false, false, false, false});
+        std::vector<qint32> got;
         for (std::size_t i = 0; i < c.times.size(); ++i)
-            got.push_back(table[i * kSerRowSize + 1]);
+            got.push_back(CellValue(merged.rows[i * kSerRowSize + 1]));
         EXPECT_EQ(got, c.expected) << c.name;
     }
 }
@@ -139,12 +171,12 @@ TEST(SerialMemoryMerge, MatchesTheStraightforwardMergeOnRandomRecords) {
                 m.records[c].push_back({value, t});
             }
         }
-        std::vector<Row> expected = StraightforwardMerge(m);
-        auto table = MergeMemoryRecords(m);
-        ASSERT_EQ(Split(table), expected) << "merge, round " << round;
+        std::vector<Merged> expected = StraightforwardMerge(m);
+        auto merged = MergeMemoryRecords(m);
+        ASSERT_EQ(Split(merged), expected) << "merge, round " << round;
         StraightforwardInterpolate(expected, m.hasData);
-        InterpolateMemoryRows(table, m.hasData);
-        ASSERT_EQ(Split(table), expected) << "interpolation, round " << round;
+        InterpolateMemoryRows(merged, m.hasData);
+        ASSERT_EQ(Split(merged), expected) << "interpolation, round " << round;
     }
 }
 

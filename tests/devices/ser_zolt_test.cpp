@@ -188,6 +188,52 @@ TEST_F(SerialReadOut, MergesChannelsAndFillsGaps) {
         << "only channels with records are fetched";
 }
 
+// Every channel runs through the same whole degrees around zero (the read-out carries
+// whole degrees only); each arrives with its sign, 0 °C as 0.
+TEST_F(SerialReadOut, ReadingsAroundZeroKeepTheirSign) {
+    START_SIM({"--records", "5", "--values", "-40,-1,0,1,327", "--mem-interval", "1000"});
+    std::vector<TDataRow> rows;
+    device_->OnData = [&rows](const TDataRow& row) { rows.push_back(row); };
+    ASSERT_TRUE(device_->ReadMemory());
+    const qint32 tenths[] = {-400, -10, 0, 10, 3270};
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][0], i * 1000);
+        for (int c = 1; c <= 6; ++c)
+            EXPECT_EQ(CellValue(rows[i][c]), tenths[i]) << "row " << i << " channel " << c;
+    }
+}
+
+// Channel 1 reads 30, 0, 0 and 10 degrees at 0..3 s; channel 2 (every second interval)
+// 30 and 0 degrees at 0 and 2 s. The zeros the device sent stay; only the entry channel
+// 2 did not deliver at 1 s is filled in, and nothing after its last record.
+TEST_F(SerialReadOut, ARealZeroIsAValueNotAGap) {
+    START_SIM({"--records", "4,2,0,0,0,0", "--gaps", "--values", "30,0,0,10"});
+    std::vector<TDataRow> rows;
+    device_->OnData = [&rows](const TDataRow& row) { rows.push_back(row); };
+    ASSERT_TRUE(device_->ReadMemory());
+    const std::vector<TDataRow> expected = {{0, 300, 300, 0, 0, 0, 0, 1},
+                                            {1000, 0, 150, 0, 0, 0, 0, 1},
+                                            {2000, 0, 0, 0, 0, 0, 0, 1},
+                                            {3000, 100, 0, 0, 0, 0, 0, 1}};
+    EXPECT_EQ(rows, expected);
+}
+
+// Time steps that add up past 2^32 ms: the records up to the limit arrive, the rest are
+// left out with a message instead of wrapping to the start.
+TEST_F(SerialReadOut, TimesPastTheLimitStopWithAMessage) {
+    START_SIM({"--records", "4,0,0,0,0,0", "--mem-interval", "2147483647"});
+    ScopedScriptedDialogs dialogs;
+    std::vector<TDataRow> rows;
+    device_->OnData = [&rows](const TDataRow& row) { rows.push_back(row); };
+    EXPECT_FALSE(device_->ReadMemory());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][0], 4294967294u);
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "Fehler");
+    EXPECT_EQ(dialogs.last().text, TZolt::TimeLimitText());
+}
+
 TEST_F(SerialReadOut, LargerMemoryWithoutHandlerGoesToRowLog) {
     START_SIM({"--records", "500,300,0,120,60,1", "--gaps", "--mem-interval", "500"});
     ASSERT_TRUE(device_->ReadMemory());
@@ -256,6 +302,24 @@ TEST_F(SerialOnline, NoiseAndBrokenRecordsGiveNoBogusRows) {
     ASSERT_TRUE(PumpUntil([&] { return rows.size() >= 40; }, 8000));
     device_->Stop();
     ExpectPlausibleRows(rows);
+}
+
+// Online records below zero come as a minus and two digits ("A-40CZ").
+TEST_F(SerialOnline, ReadingsBelowZeroKeepTheirSign) {
+    START_SIM({"--rate", "300", "--values", "-40,-1,0,1,327"});
+    std::vector<TDataRow> rows;
+    device_->OnData = [&rows](const TDataRow& row) { rows.push_back(row); };
+    ASSERT_TRUE(device_->Start());
+    ASSERT_TRUE(PumpUntil([&] { return rows.size() >= 40; }, 8000));
+    device_->Stop();
+    std::set<qint32> seen;
+    for (const TDataRow& row : rows)
+        for (int c = 1; c <= 6; ++c) {
+            const qint32 v = CellValue(row[c]);
+            EXPECT_TRUE(v == -400 || v == -10 || v == 0 || v == 10 || v == 3270) << v;
+            seen.insert(v);
+        }
+    EXPECT_TRUE(seen.count(-400) && seen.count(-10) && seen.count(3270));
 }
 
 TEST_F(SerialOnline, StopFromInsideTheHandler) {

@@ -24,9 +24,10 @@ using Env = std::vector<std::pair<const char*, const char*>>;
 // library starts a new transport whenever ZOLT3_USB_ID changes, which it ignores for the
 // simulator otherwise.
 void useSimulatedDevice(const Env& env) {
-    static const char* const names[] = {
-        "MODEL",  "CHANNELS", "RECORDS", "INTERVAL", "SERIAL", "VERSION", "NOISE",  "INTERNAL",
-        "CURVE1", "CURVE2",   "CURVE3",  "CURVE4",   "CURVE5", "CURVE6",  "CURVE7", "CURVE8"};
+    static const char* const names[] = {"MODEL",   "CHANNELS", "RECORDS",  "INTERVAL", "SERIAL",
+                                        "VERSION", "NOISE",    "INTERNAL", "CURVE1",   "CURVE2",
+                                        "CURVE3",  "CURVE4",   "CURVE5",   "CURVE6",   "CURVE7",
+                                        "CURVE8",  "PROFILE"};
     for (const char* name : names)
         qunsetenv(QByteArray("ZOLT3_SIM_") + name);
     for (const auto& [name, value] : env)
@@ -136,9 +137,9 @@ TEST_F(UsbZoltTest, OnlineRowsHoldTheTimeAndThePresentChannels) {
 
     quint32 previous = 0;
     for (const TDataRow& row : rows) {
-        // Channels 1, 3 and 8; -5.0 °C arrives as the unsigned word 0xFFCE.
+        // Channels 1, 3 and 8; the word 0xFFCE is -5.0 °C.
         ASSERT_EQ(row.size(), 4u);
-        EXPECT_EQ((TDataRow{row.begin() + 1, row.end()}), (TDataRow{215, 65486, 1000}));
+        EXPECT_EQ((TDataRow{row.begin() + 1, row.end()}), (TDataRow{215, ValueCell(-50), 1000}));
         EXPECT_GE(row[0], previous);
         previous = row[0];
     }
@@ -149,7 +150,7 @@ TEST_F(UsbZoltTest, OnlineRowsHoldTheTimeAndThePresentChannels) {
     device->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return device->RowLog.size() >= 1; }, 5000));
     device->Stop();
-    EXPECT_TRUE(device->RowLog.first().endsWith(",215,65486,1000"))
+    EXPECT_TRUE(device->RowLog.first().endsWith(",215,-50,1000"))
         << device->RowLog.first().toStdString();
 }
 
@@ -159,11 +160,48 @@ TEST_F(UsbZoltTest, ReadOutDeliversEveryRecordWithProgress) {
     TZoltPtr<TUSBZolt> device(new TUSBZolt(1));
     listen(*device);
     EXPECT_TRUE(device->ReadMemory());
+    const quint32 minus5 = ValueCell(-50);
     EXPECT_EQ(rows, (std::vector<TDataRow>{
-                        {0, 215, 65486, 1}, {2000, 215, 65486, 1}, {4000, 215, 65486, 1}}));
+                        {0, 215, minus5, 1}, {2000, 215, minus5, 1}, {4000, 215, minus5, 1}}));
     EXPECT_EQ(status, (QStringList{"Daten werden aus dem Speicher ausgelesen (33 %)",
                                    "Daten werden aus dem Speicher ausgelesen (67 %)"}));
     EXPECT_EQ(busy, (QList<bool>{true, false}));
+}
+
+// Readings around zero and the largest the 16-bit word holds, online and from memory
+// (whose records carry the first four channels).
+TEST_F(UsbZoltTest, ReadingsAroundZeroKeepTheirSign) {
+    const Env env = {{"NOISE", "0"},      {"CHANNELS", "0x1F"},   {"RECORDS", "2"},
+                     {"INTERVAL", "2"},   {"CURVE1", "0:-40"},    {"CURVE2", "0:-0.1"},
+                     {"CURVE3", "0:0.1"}, {"CURVE4", "0:3276.7"}, {"CURVE5", "0:0"}};
+    const TDataRow tenths = {ValueCell(-400), ValueCell(-1), 1, 32767, 0};
+
+    useSimulatedDevice(env);
+    TZoltPtr<TUSBZolt> device(new TUSBZolt(1));
+    listen(*device);
+    device->SetPollInterval(100);
+    ASSERT_TRUE(device->Start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() >= 1; }, 5000));
+    device->Stop();
+    ASSERT_EQ(rows[0].size(), 6u);
+    EXPECT_EQ((TDataRow{rows[0].begin() + 1, rows[0].end()}), tenths);
+
+    rows.clear();
+    EXPECT_TRUE(device->ReadMemory());
+    ASSERT_EQ(rows.size(), 2u);
+    for (const TDataRow& row : rows) {
+        ASSERT_EQ(row.size(), 7u);
+        EXPECT_EQ((TDataRow{row.begin() + 1, row.begin() + 5}),
+                  (TDataRow{tenths.begin(), tenths.begin() + 4}));
+    }
+
+    // Through the measurement: its range reaches below zero.
+    TMessungInfo measurement;
+    measurement.SetChannelCount(5);
+    EXPECT_TRUE(measurement.AddRow(rows[0]));
+    EXPECT_EQ(measurement.ValueMin, -400);
+    EXPECT_EQ(measurement.ValueMax, 32767);
+    EXPECT_EQ(measurement.GetValue(0, 1), -1);
 }
 
 TEST_F(UsbZoltTest, ReadOutRefusals) {

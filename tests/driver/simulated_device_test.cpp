@@ -181,7 +181,7 @@ TEST(SimulatedDeviceConfig, ReadsTheEnvironmentAndKeepsDefaultsForBadValues) {
     const char* names[] = {"ZOLT3_SIM_MODEL",    "ZOLT3_SIM_CHANNELS", "ZOLT3_SIM_RECORDS",
                            "ZOLT3_SIM_INTERVAL", "ZOLT3_SIM_SERIAL",   "ZOLT3_SIM_VERSION",
                            "ZOLT3_SIM_NOISE",    "ZOLT3_SIM_CURVE2",   "ZOLT3_SIM_CURVE3",
-                           "ZOLT3_SIM_INTERNAL"};
+                           "ZOLT3_SIM_INTERNAL", "ZOLT3_SIM_PROFILE"};
     const auto clearAll = [&] {
         for (const char* n : names)
             qunsetenv(n);
@@ -195,6 +195,7 @@ TEST(SimulatedDeviceConfig, ReadsTheEnvironmentAndKeepsDefaultsForBadValues) {
     qputenv("ZOLT3_SIM_NOISE", "0");
     qputenv("ZOLT3_SIM_CURVE2", "0:20, 60:80.5,120:-5");
     qputenv("ZOLT3_SIM_INTERNAL", "31.5");
+    qputenv("ZOLT3_SIM_PROFILE", "Freezer");
     QStringList problems;
     auto c = SimulatedDevice::Config::fromEnvironment(&problems);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(' ').toStdString();
@@ -209,6 +210,14 @@ TEST(SimulatedDeviceConfig, ReadsTheEnvironmentAndKeepsDefaultsForBadValues) {
     EXPECT_DOUBLE_EQ(device.curveTemperature(1, 30), 50.25);
     EXPECT_DOUBLE_EQ(device.curveTemperature(1, 500), -5);
     EXPECT_DOUBLE_EQ(device.curveTemperature(1, -1), 20);
+    // The freezer profile: channels without a curve of their own cool below zero, each
+    // towards its own set point, and warm back.
+    EXPECT_TRUE(c.freezer);
+    EXPECT_DOUBLE_EQ(device.curveTemperature(0, 0), 21.0);
+    EXPECT_LT(device.curveTemperature(0, 590), -17.9);
+    EXPECT_GT(device.curveTemperature(0, 590), -18.0);
+    EXPECT_LT(device.curveTemperature(3, 680), -20.9);
+    EXPECT_GT(device.curveTemperature(0, 1190), 15.0) << "warmed back";
 
     clearAll();
     const SimulatedDevice::Config defaults;
@@ -217,9 +226,11 @@ TEST(SimulatedDeviceConfig, ReadsTheEnvironmentAndKeepsDefaultsForBadValues) {
     qputenv("ZOLT3_SIM_RECORDS", "many");
     qputenv("ZOLT3_SIM_VERSION", "-1");
     qputenv("ZOLT3_SIM_CURVE3", "10:20,5:30");
+    qputenv("ZOLT3_SIM_PROFILE", "arctic");
     problems.clear();
     c = SimulatedDevice::Config::fromEnvironment(&problems);
-    EXPECT_EQ(problems.size(), 5);
+    EXPECT_EQ(problems.size(), 6);
+    EXPECT_EQ(c.freezer, defaults.freezer);
     EXPECT_EQ(c.model, defaults.model);
     EXPECT_EQ(c.channelMask, defaults.channelMask);
     EXPECT_EQ(c.records, defaults.records);

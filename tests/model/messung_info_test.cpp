@@ -61,9 +61,9 @@ struct DirectTable : TMessungInfo {
 
 TEST(MessungInfo, RangesWidenWithRowsAndResetOnClear) {
     TMessungInfo m;
-    EXPECT_EQ(m.ValueMax, 100u);
+    EXPECT_EQ(m.ValueMax, 100);
     EXPECT_EQ(m.TimeMax, 10000u);
-    EXPECT_EQ(m.ValueMin, 0u);
+    EXPECT_EQ(m.ValueMin, 0);
     EXPECT_EQ(m.TimeMin, 0u);
     m.SetChannelCount(2);
     EXPECT_FALSE(m.AddRow(row({25000, 230, 40})));       // one entry short
@@ -71,12 +71,44 @@ TEST(MessungInfo, RangesWidenWithRowsAndResetOnClear) {
     EXPECT_EQ(m.RowCount(), 0);
     EXPECT_TRUE(m.AddRow(row({25000, 230, 40, 1})));
     EXPECT_EQ(m.TimeMax, 25000u);
-    EXPECT_EQ(m.ValueMax, 230u);
+    EXPECT_EQ(m.ValueMax, 230);
     m.DeleteRow(0);
-    EXPECT_EQ(m.ValueMax, 230u) << "deleting rows never narrows the ranges";
+    EXPECT_EQ(m.ValueMax, 230) << "deleting rows never narrows the ranges";
     m.ClearRows();
-    EXPECT_EQ(m.ValueMax, 100u);
+    EXPECT_EQ(m.ValueMax, 100);
     EXPECT_EQ(m.TimeMax, 10000u);
+}
+
+// Each edit extends the ranges with the row's temperatures read as signed: below zero
+// lowers the minimum, and no reading below zero is taken for a huge maximum.
+TEST(MessungInfo, RangesReachBelowZero) {
+    struct Case {
+        const char* name;
+        std::vector<qint32> tenths;
+        qint32 min, max;
+    } cases[] = {
+        {"freezer", {-185, -250}, -250, 100},
+        {"minus a tenth", {-1, 1}, -1, 100},
+        {"zero changes nothing", {0, 0}, 0, 100},
+        {"both ends of the device word", {-32768, 32767}, -32768, 32767},
+    };
+    for (const Case& c : cases) {
+        for (int edit = 0; edit < 3; ++edit) {
+            TMessungInfo m;
+            m.SetChannelCount(2);
+            const TDataRow r = {1000, ValueCell(c.tenths[0]), ValueCell(c.tenths[1]), 1};
+            ASSERT_TRUE(m.AddRow({0, 0, 0, 1}));
+            ASSERT_TRUE(edit == 0   ? m.AddRow(r)
+                        : edit == 1 ? m.InsertRow(0, r)
+                                    : m.SetRow(0, r, false))
+                << c.name;
+            EXPECT_EQ(m.ValueMin, c.min) << c.name << " edit " << edit;
+            EXPECT_EQ(m.ValueMax, c.max) << c.name << " edit " << edit;
+            const int row = edit == 0 ? 1 : 0;
+            EXPECT_EQ(m.GetValue(row, 0), c.tenths[0]) << c.name;
+            EXPECT_EQ(m.GetValue(row, 1), c.tenths[1]) << c.name;
+        }
+    }
 }
 
 TEST(MessungInfo, RowEditingKeepsTheTableConsistent) {
@@ -85,7 +117,7 @@ TEST(MessungInfo, RowEditingKeepsTheTableConsistent) {
     EXPECT_TRUE(m.InsertRow(1, row({50, 15, 16, 1})));
     EXPECT_EQ(times(m), (std::vector<quint32>{0, 50, 100, 200}));
     EXPECT_FALSE(m.InsertRow(4, row({300, 1, 1, 1}))) << "only before an existing row";
-    EXPECT_EQ(m.GetValue(1, 1), 16u);
+    EXPECT_EQ(m.GetValue(1, 1), 16);
     m.DeleteRow(9); // ignored
     m.DeleteRow(0);
     EXPECT_EQ(times(m), (std::vector<quint32>{50, 100, 200}));
@@ -109,11 +141,11 @@ TEST(MessungInfo, SetRowAsksBeforeBreakingTheTimeOrder) {
     EXPECT_EQ(d.last().buttons, Dialogs::Buttons::YesNo);
     EXPECT_EQ(d.last().defaultAnswer, Answer::No);
     EXPECT_EQ(d.last().icon, Dialogs::Icon::Question);
-    EXPECT_EQ(m.GetValue(0, 0), 1u);
+    EXPECT_EQ(m.GetValue(0, 0), 1);
 
     d.answer(Answer::Yes);
     EXPECT_TRUE(m.SetRow(0, row({0, 9, 1}), true));
-    EXPECT_EQ(m.GetValue(0, 0), 9u);
+    EXPECT_EQ(m.GetValue(0, 0), 9);
 
     // The last row takes any later time without a question.
     EXPECT_TRUE(m.SetRow(2, row({0xFFFFFFFEu, 4, 1}), true));
@@ -388,5 +420,5 @@ TEST(MessungInfo, AssignCopiesDocumentButNotDescriptionPasswordOrMarkers) {
     EXPECT_EQ(dst.MarkerCount(), 0);
     EXPECT_EQ(dst.GetChannel(1)->Name, "Ofen");
     EXPECT_EQ(dst.RowTable(), src.RowTable());
-    EXPECT_EQ(dst.ValueMax, 310u);
+    EXPECT_EQ(dst.ValueMax, 310);
 }

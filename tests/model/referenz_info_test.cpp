@@ -85,10 +85,31 @@ TEST(ReferenzInfo, BuildsFromAChannelWithoutWideningRanges) {
     EXPECT_EQ(r.GetRow(1), (TDataRow{500, 215, 15, 15, 1}));
     EXPECT_EQ(r.GetRow(2), (TDataRow{20000, 230, 15, 15, 1}));
     EXPECT_EQ(r.TimeMax, 10000u);
-    EXPECT_EQ(r.ValueMax, 100u);
+    EXPECT_EQ(r.ValueMax, 100);
 
     EXPECT_FALSE(TReferenzInfo::BuildFromChannel(r, 2, source, 15));
     EXPECT_EQ(r.RowCount(), 3);
+}
+
+// Band edges are reference + upper and reference - lower, all signed: a band around a
+// freezer curve, or a lower tolerance wider than the reference, lies below zero.
+TEST(ReferenzInfo, BandEdgesBelowZero) {
+    struct Case {
+        qint32 reference, upper, lower;
+        qint64 top, bottom;
+    } cases[] = {
+        {200, 15, 10, 215, 190}, {-180, 15, 30, -165, -210},      {20, 5, 50, 25, -30},
+        {-1, 1, 0, 0, -1},       {32767, 32767, 32767, 65534, 0},
+    };
+    TReferenzInfo r;
+    for (const Case& c : cases)
+        ASSERT_TRUE(
+            r.AddRow({1000, ValueCell(c.reference), ValueCell(c.upper), ValueCell(c.lower), 1}));
+    for (int i = 0; i < r.RowCount(); ++i) {
+        EXPECT_EQ(r.UpperLimit(i), cases[i].top) << i;
+        EXPECT_EQ(r.LowerLimit(i), cases[i].bottom) << i;
+    }
+    EXPECT_EQ(r.UpperLimit(r.RowCount()), 0) << "past the rows";
 }
 
 TEST(ReferenzInfo, SavesThreeChannelsAndFourValuesPerRow) {

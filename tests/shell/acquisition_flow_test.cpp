@@ -74,9 +74,9 @@ TEST_F(FlowTest, OnlineMeasurementFromStartToReopenedFile) {
     EXPECT_EQ(page()->valueModel()->rowCount(), rows);
     EXPECT_EQ(page()->series(0)->data()->size(), rows);
     // Believable room temperatures, times rising.
-    const quint32 first = page()->Measurement().GetValue(0, 0);
-    EXPECT_GT(first, 0u);
-    EXPECT_LT(first, 2000u);
+    const qint32 first = page()->Measurement().GetValue(0, 0);
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 2000);
     EXPECT_LT(page()->Measurement().GetTime(0), page()->Measurement().GetTime(rows - 1));
 
     const QString file = folder.path("lauf.zolt");

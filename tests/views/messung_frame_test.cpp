@@ -13,10 +13,12 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTableView>
 
@@ -120,6 +122,99 @@ TEST_F(FrameTest, ShowWholeMeasurementFitsTheStoredRanges) {
     EXPECT_DOUBLE_EQ(frame.chart()->yAxis->range().upper, 31);
     EXPECT_EQ(frame.timeWindowMs(), 400000) << "the real span, beyond the bar's range";
     EXPECT_EQ(frame.timeWindowBar()->value(), 300000);
+}
+
+// Readings around zero reach the chart and the value list with their sign, and the
+// temperature axis keeps every point in view.
+TEST_F(FrameTest, ReadingsAroundZeroOnTheChartAndInTheList) {
+    const struct {
+        qint32 tenths;
+        const char* text;
+    } cases[] = {{-400, "-40,00 °C"},
+                 {-1, "-0,10 °C"},
+                 {0, "0,00 °C"},
+                 {1, "0,10 °C"},
+                 {32767, "3.276,70 °C"}};
+    quint32 time = 0;
+    for (const auto& c : cases)
+        frame.HandleDataRow({time += 1000, ValueCell(c.tenths), 0});
+    EXPECT_LE(frame.chart()->yAxis->range().lower, -40.0) << "running: nothing cut off";
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(frame.valueModel()->index(i, 1).data().toString(), cases[i].text);
+        EXPECT_DOUBLE_EQ((frame.series(0)->data()->constBegin() + i)->value,
+                         cases[i].tenths / 10.0);
+    }
+    frame.SetAutoScale(true);
+    EXPECT_DOUBLE_EQ(frame.chart()->yAxis->range().lower, -40.0);
+    EXPECT_GT(frame.chart()->yAxis->range().upper, 3276.7);
+    frame.RefreshFromMeasurement(false);
+    EXPECT_DOUBLE_EQ(frame.chart()->yAxis->range().lower, -40.0) << "reloaded from the rows";
+}
+
+// The temperature axis with automatic scaling: "Temp. beginnt bei 0 °C" starts it at
+// 0 °C unless a curve or the shown band goes lower; unchecked, it starts at the lowest.
+TEST_F(FrameTest, TemperatureMinimumBelowZero) {
+    auto* fixedAtZero = frame.findChild<QCheckBox*>("chkTempMinFix");
+    ASSERT_TRUE(fixedAtZero);
+    struct Case {
+        const char* what;
+        std::vector<qint32> tenths;
+        bool band; // a reference band from -25 °C shown
+        double fixed, automatic;
+    } cases[] = {
+        {"warm", {200, 250, 230}, false, 0.0, 20.0},
+        {"freezer", {-185, -190, -180}, false, -19.0, -19.0},
+        {"down through zero", {50, -20, -185}, false, -18.5, -18.5},
+        {"warm with a band below zero", {200, 250, 230}, true, -25.0, -25.0},
+    };
+    for (const Case& c : cases) {
+        frame.ShowReference(false);
+        frame.ClearMeasurement();
+        frame.Reference().ClearRows();
+        if (c.band) {
+            ASSERT_TRUE(frame.Reference().AddRow({0, 0, 10, 250, 1}));
+            ASSERT_TRUE(frame.Reference().AddRow({3000, 0, 10, 250, 1}));
+            frame.ShowReference(true);
+        }
+        quint32 time = 0;
+        for (qint32 v : c.tenths)
+            frame.HandleDataRow({time += 1000, ValueCell(v), ValueCell(v)});
+        frame.SetAutoScale(true);
+        fixedAtZero->setChecked(true);
+        EXPECT_DOUBLE_EQ(frame.chart()->yAxis->range().lower, c.fixed) << c.what;
+        fixedAtZero->setChecked(false);
+        EXPECT_DOUBLE_EQ(frame.chart()->yAxis->range().lower, c.automatic) << c.what;
+        frame.SetAutoScale(false);
+    }
+}
+
+// Past 24.8 days milliseconds no longer fit an int: the whole view, the track bar and
+// the scroll bar work on 64-bit times.
+TEST_F(FrameTest, MeasurementsLongerThanAnIntOfMilliseconds) {
+    const quint32 end = 0xFFFFFFFFu - 5; // 49.7 days
+    frame.HandleDataRow({0, 200, 200});
+    frame.HandleDataRow({3000000000u, 210, 210});
+    frame.HandleDataRow({end, 220, 220});
+    EXPECT_DOUBLE_EQ(timeAxis().upper, end / 1000.0) << "the window follows the newest row";
+
+    frame.ShowWholeMeasurement();
+    EXPECT_DOUBLE_EQ(timeAxis().lower, 0);
+    EXPECT_DOUBLE_EQ(timeAxis().upper, end / 1000.0);
+    EXPECT_EQ(frame.timeWindowMs(), qint64(end));
+    EXPECT_EQ(frame.timeWindowBar()->value(), 300000) << "clamped, not wrapped";
+    frame.SetAutoScale(true);
+    EXPECT_EQ(frame.timeWindowBar()->value(), 300000);
+    frame.SetAutoScale(false);
+
+    // A ten-minute window scrolled with the bar reaches the end and comes back.
+    frame.SetTimeWindow(600000);
+    QScrollBar* bar = frame.scrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_NEAR(timeAxis().upper, end / 1000.0, 2.0);
+    EXPECT_NEAR(frame.windowStart(), end / 1000.0 - 600, 2.0);
+    bar->setValue(bar->minimum());
+    EXPECT_DOUBLE_EQ(timeAxis().lower, 0);
+    EXPECT_NEAR(timeAxis().upper, 600, 0.001);
 }
 
 TEST_F(FrameTest, RenamingAColumnRenamesChannelItemAndSeries) {

@@ -1,5 +1,5 @@
 // Builds the pages that docs/ shows and saves each window as a PNG:
-//   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis ...]
+//   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer ...]
 // "online" measures from the simulated USB logger for a few seconds.
 #include "analysis/analyse_info.h"
 #include "model/messung_info.h"
@@ -50,6 +50,30 @@ void fillFurnaceRun(TMessungInfo& m) {
     }
 }
 
+// A freezer after loading: both probes fall from room temperature to about -18 °C, the
+// door opens after an hour and the freezer pulls the temperature back down.
+void fillFreezerRun(TMessungInfo& m) {
+    m.SetChannelCount(3);
+    const char* names[] = {"Truhe oben", "Truhe unten", "Raum"};
+    for (int i = 0; i < 3; ++i) {
+        m.GetChannel(i)->Name = QString::fromUtf8(names[i]);
+        m.GetChannel(i)->DeviceChannel = static_cast<quint16>(i + 1);
+    }
+    m.Title = QStringLiteral("Tiefkühltruhe 3, Beladung");
+    for (int s = 0; s <= 7200; s += 10) {
+        const double t = s;
+        auto probe = [&](double low, double rate) {
+            double v = 21 + (low - 21) * (1 - std::exp(-t / rate));
+            if (t > 3600)
+                v += 14 * std::exp(-(t - 3600) / 300.0) * (1 - std::exp(-(t - 3600) / 60.0));
+            return static_cast<qint32>(std::lround(v * 10 + 3 * std::sin(t / 97.0)));
+        };
+        TDataRow row{static_cast<quint32>(s * 1000), ValueCell(probe(-17.5, 900)),
+                     ValueCell(probe(-19.5, 1300)), ValueCell(probe(20.5, 1e9)), 1};
+        m.AddRow(row);
+    }
+}
+
 void save(QWidget* window, const QString& dir, const QString& name) {
     QTest::qWait(300);
     window->grab().save(QDir(dir).filePath(name));
@@ -96,9 +120,16 @@ int main(int argc, char** argv) {
         }
         form.action(QStringLiteral("actMeasurementNew"))->trigger();
         TMessungFrame* page = form.ActiveMeasurementPage();
-        fillFurnaceRun(page->Measurement());
+        if (shot == QLatin1String("freezer"))
+            fillFreezerRun(page->Measurement());
+        else
+            fillFurnaceRun(page->Measurement());
         page->RefreshFromMeasurement(true);
-        if (shot == QLatin1String("long")) {
+        if (shot == QLatin1String("freezer")) {
+            TReferenzInfo::BuildFromChannel(page->Reference(), 1, page->Measurement(), 20);
+            page->SetAutoScale(true);
+            page->ShowReference(true);
+        } else if (shot == QLatin1String("long")) {
             page->SetAutoScale(true);
         } else if (shot == QLatin1String("zoom")) {
             page->chart()->xAxis->setRange(400, 700);

@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "The serial Zolt logger on a pseudo terminal.\n"
         "Stored record i of channel c lies at interval tick t = i (with --gaps: i*c) and "
-        "holds 20+c+(t mod 30) degrees; online round k of channel c holds 20+c+(k mod 30)."));
+        "holds 20+c+(t mod 30) degrees; online round k of channel c holds 20+c+(k mod 30).\n"
+        "With --freezer both run from 20 down to -(18+c) degrees and back within 60 steps."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("rate"), QStringLiteral("Online records per second (all channels)."),
@@ -82,6 +83,12 @@ int main(int argc, char** argv) {
          QStringLiteral("format")},
         {QStringLiteral("seed"), QStringLiteral("Seed of the noise."), QStringLiteral("n"),
          QStringLiteral("1")},
+        {QStringLiteral("freezer"),
+         QStringLiteral("Temperatures of a freezer: down to -(18+c) degrees and back.")},
+        {QStringLiteral("values"),
+         QStringLiteral("Whole degrees, comma-separated, that every channel runs through "
+                        "(stored and online), e.g. -40,-1,0,1,327."),
+         QStringLiteral("list")},
     });
     parser.process(app);
 
@@ -97,6 +104,14 @@ int main(int argc, char** argv) {
     options.broken = parser.value(QStringLiteral("broken")).toDouble();
     options.dateFormat = parser.value(QStringLiteral("date-format"));
     options.seed = parser.value(QStringLiteral("seed")).toUInt();
+    options.freezer = parser.isSet(QStringLiteral("freezer"));
+    if (parser.isSet(QStringLiteral("values"))) {
+        for (const QString& part : parser.value(QStringLiteral("values")).split(QLatin1Char(','))) {
+            const int v = part.trimmed().toInt(&ok);
+            if (!ok) parser.showHelp(2);
+            options.values.push_back(v);
+        }
+    }
     SimLogger logger(options);
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);

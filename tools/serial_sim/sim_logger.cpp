@@ -4,7 +4,23 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 SimLogger::SimLogger(const Options& options) : options_(options), random_(options.seed) {}
+
+int SimLogger::Value(const Options& o, int channel, int n) {
+    if (!o.values.empty()) return o.values[static_cast<std::size_t>(n) % o.values.size()];
+    if (!o.freezer) return 20 + channel + n % 30;
+    const int phase = n % 60;
+    const int down = phase < 30 ? phase : 60 - phase;
+    return 20 - down * (38 + channel) / 30;
+}
+
+QByteArray SimLogger::OnlineDigits(int degrees) {
+    degrees = std::clamp(degrees, -99, 999);
+    if (degrees < 0) return '-' + QByteArray::number(-degrees).rightJustified(2, '0');
+    return QByteArray::number(degrees).rightJustified(3, '0');
+}
 
 QByteArray SimLogger::HandleCommand(const QByteArray& raw) {
     const QString command = QString::fromLatin1(raw).trimmed();
@@ -59,7 +75,7 @@ QByteArray SimLogger::HandleCommand(const QByteArray& raw) {
             const int tick = StoredTick(options_, channel, i);
             const long long time = static_cast<long long>(tick) * options_.memIntervalMs;
             out += QByteArray::number(time - previous) + ',' +
-                   QByteArray::number(StoredValue(channel, tick)) + '\r';
+                   QByteArray::number(StoredValue(options_, channel, tick)) + '\r';
             previous = time;
         }
         if (count == 0) out += '\r';
@@ -71,7 +87,7 @@ QByteArray SimLogger::HandleCommand(const QByteArray& raw) {
 QByteArray SimLogger::Noise() {
     // Random bytes that never contain a whole valid record on their own; they spoil the
     // record they precede, which is what a real disturbance does.
-    static const QRegularExpression valid(QStringLiteral("(^|Z)[A-F][0-9]{3}[^Z]Z"));
+    static const QRegularExpression valid(QStringLiteral("(^|Z)[A-F](-[0-9]{2}|[0-9]{3})[^Z]Z"));
     std::uniform_int_distribution<int> length(1, 8), byte(1, 255);
     for (;;) {
         QByteArray noise;
@@ -90,7 +106,7 @@ QByteArray SimLogger::NextOnlineRecord() {
     QByteArray out;
     if (chance(random_) < options_.noise) out += Noise();
     out += static_cast<char>('A' + channel - 1);
-    out += QByteArray::number(OnlineValue(channel, round)).rightJustified(3, '0');
+    out += OnlineDigits(OnlineValue(options_, channel, round));
     out += "CZ";
     if (chance(random_) < options_.broken) {
         // Each would read as 999 °C if its flaw went unnoticed.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <random>
+#include <vector>
 
 // The serial logger's behaviour without the line: answers commands, holds a stored
 // measurement and produces the online record stream.
@@ -19,6 +20,8 @@ public:
         double broken = 0;  // chance of a broken record after an online record
         QString dateFormat; // "D?" reply; empty: the locale's short format
         unsigned seed = 1;
+        bool freezer = false;    // values follow a freezer curve instead of the warm ramp
+        std::vector<int> values; // when set: every channel runs through these degrees
     };
 
     explicit SimLogger(const Options& options);
@@ -30,9 +33,18 @@ public:
 
     // Stored record i (0-based) of channel c (1-based): time in ms and whole degrees.
     static int StoredTick(const Options& o, int channel, int i) { return o.gaps ? i * channel : i; }
-    static int StoredValue(int channel, int tick) { return 20 + channel + tick % 30; }
+    static int StoredValue(const Options& o, int channel, int tick) {
+        return Value(o, channel, tick);
+    }
     // Online record k (0-based) runs through the channels A to F.
-    static int OnlineValue(int channel, int round) { return 20 + channel + round % 30; }
+    static int OnlineValue(const Options& o, int channel, int round) {
+        return Value(o, channel, round);
+    }
+    // Degrees of channel c at step n: 20+c+(n mod 30); with the freezer curve from 20
+    // down to -(18+c) and back within 60 steps, passing 0 on the way; or the given values.
+    static int Value(const Options& o, int channel, int n);
+    // The three characters of an online record: "023", or "-05" below zero.
+    static QByteArray OnlineDigits(int degrees);
 
 private:
     QByteArray Reply(const QString& text) const { return text.toLatin1() + '\r'; }
