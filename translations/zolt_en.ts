@@ -563,6 +563,10 @@ Email: info@trelwin.example</translation>
         <source>Referezkurve extrahieren</source>
         <translation>Extract Reference Curve</translation>
     </message>
+    <message>
+        <source>Die Hilfe &quot;%1&quot; wurde nicht gefunden.</source>
+        <translation>The help file &quot;%1&quot; was not found.</translation>
+    </message>
 </context>
 <context>
     <name>TMessungFrame</name>

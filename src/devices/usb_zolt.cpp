@@ -40,8 +40,7 @@ void TUSBZolt::Initialize() {
     wait(delays().afterReset);
     if (zoltType_ == 0) {
         // The library reports a missing or unverifiable image itself.
-        DownloadIntelHex(
-            QFile::encodeName(ProgramFolder() + QStringLiteral("Zolt3.hex")).constData());
+        DownloadIntelHex(QFile::encodeName(CompanionFile(QStringLiteral("Zolt3.hex"))).constData());
         wait(delays().afterDownload);
     }
     ProgStart();

@@ -1,7 +1,15 @@
 #include "platform/program_folder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+// The data folder of an installation relative to its folder of programs; the build sets it
+// from the install layout.
+#ifndef ZOLT_DATA_FROM_BIN
+#define ZOLT_DATA_FROM_BIN "../share/zolt"
+#endif
 
 namespace {
 QString& programFolderOverride() {
@@ -13,6 +21,10 @@ QString withSlash(QString folder) {
     while (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder + QLatin1Char('/');
+}
+
+bool writable(const QString& path) {
+    return QFileInfo(path).isWritable();
 }
 } // namespace
 
@@ -28,4 +40,49 @@ QString ProgramFolder() {
 
 void SetProgramFolderOverride(const QString& folder) {
     programFolderOverride() = folder.isEmpty() ? QString() : withSlash(folder);
+}
+
+namespace {
+QString installedDataFolder() {
+    return withSlash(QDir::cleanPath(ProgramFolder() + QStringLiteral(ZOLT_DATA_FROM_BIN)));
+}
+
+// An installed program has its data folder beside its folder of programs; there it never
+// writes beside itself, even when it could (as root).
+bool installed() {
+    const QString data = installedDataFolder();
+    return data != ProgramFolder() && QFileInfo(data).isDir();
+}
+} // namespace
+
+QStringList CompanionFolders() {
+    const QString program = ProgramFolder();
+    const QString data = installedDataFolder();
+    if (data == program) return {program};
+    return {program, data};
+}
+
+QString CompanionFile(const QString& name) {
+    for (const QString& folder : CompanionFolders())
+        if (QFileInfo::exists(folder + name)) return folder + name;
+    return ProgramFolder() + name;
+}
+
+QString UserConfigFolder() {
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
+           QStringLiteral("Trelwin/");
+}
+
+QString UserConfigFile(const QString& name) {
+    const QString beside = ProgramFolder() + name;
+    if (installed()) return UserConfigFolder() + name;
+    if (QFileInfo::exists(beside) ? writable(beside) : writable(ProgramFolder())) return beside;
+    return UserConfigFolder() + name;
+}
+
+QString DataFolder() {
+    const QString beside = ProgramFolder() + QStringLiteral("Data");
+    if (QFileInfo(beside).isDir() || (!installed() && writable(ProgramFolder()))) return beside;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
 }

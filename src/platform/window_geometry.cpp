@@ -4,25 +4,36 @@
 
 #include <QSettings>
 
+#include <memory>
+
 namespace {
-QString geometryFile() {
-    return ProgramFolder() + QStringLiteral("zolt3.ini");
-}
+const QString kFileName = QStringLiteral("zolt3.ini");
 } // namespace
 
 WindowGeometry LoadWindowGeometry(const QString& windowName) {
-    QSettings ini(geometryFile(), QSettings::IniFormat);
-    ini.beginGroup(windowName);
+    // The file the program writes wins; a key it lacks still comes from a "zolt3.ini" beside
+    // the program (one shipped with a read-only installation, or left from before).
+    const QString own = UserConfigFile(kFileName);
+    const QString beside = ProgramFolder() + kFileName;
+    QSettings ini(own, QSettings::IniFormat);
+    std::unique_ptr<QSettings> fallback;
+    if (beside != own) fallback = std::make_unique<QSettings>(beside, QSettings::IniFormat);
+    const auto read = [&](const QString& key, int missing) {
+        const QString path = windowName + QLatin1Char('/') + key;
+        if (ini.contains(path)) return ini.value(path).toInt();
+        if (fallback && fallback->contains(path)) return fallback->value(path).toInt();
+        return missing;
+    };
     WindowGeometry g;
-    g.top = ini.value(QStringLiteral("Top"), 0).toInt();
-    g.left = ini.value(QStringLiteral("Left"), 0).toInt();
-    g.width = ini.value(QStringLiteral("Width"), 800).toInt();
-    g.height = ini.value(QStringLiteral("Height"), 600).toInt();
+    g.top = read(QStringLiteral("Top"), 0);
+    g.left = read(QStringLiteral("Left"), 0);
+    g.width = read(QStringLiteral("Width"), 800);
+    g.height = read(QStringLiteral("Height"), 600);
     return g;
 }
 
 void SaveWindowGeometry(const QString& windowName, int top, int left, int width, int height) {
-    QSettings ini(geometryFile(), QSettings::IniFormat);
+    QSettings ini(UserConfigFile(kFileName), QSettings::IniFormat);
     ini.beginGroup(windowName);
     ini.setValue(QStringLiteral("Top"), static_cast<qint16>(top));
     ini.setValue(QStringLiteral("Left"), static_cast<qint16>(left));

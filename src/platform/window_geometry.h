@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Window positions and sizes, one section per window in "zolt3.ini" beside the program.
+// Window positions and sizes, one section per window in "zolt3.ini": beside the program, or
+// in the user's configuration folder when the program's folder is not writable.
 struct WindowGeometry {
     int top = 0;
     int left = 0;

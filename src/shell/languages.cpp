@@ -11,6 +11,8 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 struct Known {
     const char* code;
@@ -58,14 +60,22 @@ int& Languages::currentId() {
 
 QList<Languages::Language> Languages::available() {
     QList<Language> out{{kGerman, QStringLiteral("Deutsch"), QString()}};
-    const QDir folder(ProgramFolder());
-    const QStringList files =
-        folder.entryList({QStringLiteral("zolt_*.qm")}, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        const QString code = file.mid(5, file.size() - 8);
-        for (const Known& k : kKnown)
-            if (code == QLatin1String(k.code) && k.localeId != kGerman)
-                out.append({k.localeId, QString::fromUtf8(k.name), folder.filePath(file)});
+    // A language found in an earlier folder hides the same one in a later folder.
+    for (const QString& path : CompanionFolders()) {
+        const QDir folder(path);
+        const QStringList files =
+            folder.entryList({QStringLiteral("zolt_*.qm")}, QDir::Files, QDir::Name);
+        for (const QString& file : files) {
+            const QString code = file.mid(5, file.size() - 8);
+            for (const Known& k : kKnown) {
+                if (code != QLatin1String(k.code) || k.localeId == kGerman) continue;
+                const bool known = std::any_of(out.begin(), out.end(), [&](const Language& l) {
+                    return l.localeId == k.localeId;
+                });
+                if (!known)
+                    out.append({k.localeId, QString::fromUtf8(k.name), folder.filePath(file)});
+            }
+        }
     }
     return out;
 }

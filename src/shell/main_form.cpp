@@ -9,6 +9,7 @@
 #include "platform/window_geometry.h"
 #include "references/referenz_frame.h"
 #include "settings/global_vars.h"
+#include "shell/help_window.h"
 #include "shell/languages.h"
 #include "views/action_icons.h"
 
@@ -16,7 +17,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -224,7 +223,7 @@ void TMainForm::CreateMenus() {
     addItem(extra, "menuExtraLanguage", [this] { SwitchLanguage(); });
 
     QMenu* help = addMenu(nullptr, "menuHelp");
-    addItem(help, "menuHelpHelp", [this] { ShowHelp(); });
+    addItem(help, "menuHelpHelp", [this] { ShowHelp(); })->setShortcut(QKeySequence::HelpContents);
     addItem(help, "menuHelpAboutTrelwin", [this] { ShowAbout(); });
     RightJustifyMenuItem(this, 3);
 }
@@ -287,7 +286,7 @@ void TMainForm::SetTitle() {
     const QString title = tr("Trelwin Zolt für Linux");
     setWindowTitle(title);
     QApplication::setApplicationDisplayName(title);
-    FHelpFile = ProgramFolder() + tr("Zolt.html");
+    FHelpFile = CompanionFile(QStringLiteral("help/") + tr("Zolt.html"));
 }
 
 void TMainForm::Routed(const QString& measurementAction, const QString& referenceAction) {
@@ -399,8 +398,8 @@ bool TMainForm::FindOpenReference(const QString& fileName) {
 bool TMainForm::OpenMeasurement(const QString& fileName) {
     QString name = fileName;
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
-        const auto choice = dialogs().openFile(tr("Messung laden"), measurementFilter(),
-                                               ProgramFolder() + QStringLiteral("Data"), QString());
+        const auto choice =
+            dialogs().openFile(tr("Messung laden"), measurementFilter(), DataFolder(), QString());
         if (!choice) return false;
         name = choice->path;
     }
@@ -418,8 +417,8 @@ bool TMainForm::OpenMeasurement(const QString& fileName) {
 bool TMainForm::OpenReference(const QString& fileName) {
     QString name = fileName;
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
-        const auto choice = dialogs().openFile(tr("Referenz öffnen"), referenceFilter(),
-                                               ProgramFolder() + QStringLiteral("Data"), QString());
+        const auto choice =
+            dialogs().openFile(tr("Referenz öffnen"), referenceFilter(), DataFolder(), QString());
         if (!choice) return false;
         name = choice->path;
     }
@@ -526,8 +525,28 @@ void TMainForm::SwitchLanguage() {
 
 void TMainForm::ShowHelp() {
     QString file = FHelpFile;
-    if (!QFile::exists(file)) file = ProgramFolder() + QStringLiteral("Zolt.html");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (!QFile::exists(file)) file = CompanionFile(QStringLiteral("help/Zolt.html"));
+    if (!QFile::exists(file)) {
+        dialogs().message(tr("Info"), tr("Die Hilfe \"%1\" wurde nicht gefunden.").arg(FHelpFile),
+                          Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                          Dialogs::Owner::MainWindow);
+        return;
+    }
+    THelpWindow::Open(this, file, HelpSection());
+}
+
+QString TMainForm::HelpSection() const {
+    if (ActiveReferencePage()) return QStringLiteral("references");
+    TMessungFrame* page = ActiveMeasurementPage();
+    if (!page) return QString();
+    const auto* tabs = page->findChild<QTabWidget*>(QStringLiteral("pctrlMain"));
+    const QString tab =
+        tabs && tabs->currentWidget() ? tabs->currentWidget()->objectName() : QString();
+    if (tab == QLatin1String("tabValues")) return QStringLiteral("values");
+    if (tab == QLatin1String("tabInfo")) return QStringLiteral("saving");
+    const auto* analysis = page->findChild<QWidget*>(QStringLiteral("tabAnalysis"));
+    if (analysis && analysis->isVisible()) return QStringLiteral("analysis");
+    return QStringLiteral("measuring");
 }
 
 void TMainForm::ShowAbout() {

@@ -76,6 +76,8 @@ private:
     void Routed(const QString& measurementAction, const QString& referenceAction);
     void SwitchLanguage();
     void ShowHelp();
+    // The manual's section (an anchor) for what the active page shows; empty for its start.
+    QString HelpSection() const;
     void ShowAbout();
     void SetTitle();
 

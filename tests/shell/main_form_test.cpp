@@ -5,15 +5,18 @@
 #include "platform/settings_backend.h"
 #include "references/referenz_frame.h"
 #include "settings/global_vars.h"
+#include "shell/help_window.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_env.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -211,4 +214,33 @@ TEST_F(MainFormTest, LanguageSwitchWithoutTranslationsSaysSo) {
     EXPECT_EQ(dialogs.last().caption, "Info");
     EXPECT_EQ(dialogs.last().text, "Keine alternativen Sprach-Resourcen gefunden!");
     EXPECT_EQ(f->pages()->count(), 1);
+}
+
+TEST_F(MainFormTest, HelpOpensAtTheSectionOfTheActivePage) {
+    // The manual as installed: in share/zolt/help of the prefix around the program's folder.
+    const QString bin = folder.path("bin");
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(folder.path("share/zolt/help")));
+    SetProgramFolderOverride(bin);
+    QFile html(folder.path("share/zolt/help/Zolt.html"));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<html><body><h2 id='measuring'>M</h2><h2 id='values'>V</h2>"
+               "<h2 id='references'>R</h2></body></html>");
+    html.close();
+
+    auto f = start();
+    QAction* help = f->findChild<QAction*>("menuHelpHelp");
+    EXPECT_EQ(help->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    const auto shown = [] { return THelpWindow::Instance()->browser()->source().fragment(); };
+    help->trigger();
+    EXPECT_EQ(shown(), "measuring");
+    f->ActiveMeasurementPage()->findChild<QTabWidget*>("pctrlMain")->setCurrentIndex(1);
+    help->trigger();
+    EXPECT_EQ(shown(), "values");
+    f->action("actRefNew")->trigger();
+    help->trigger();
+    EXPECT_EQ(shown(), "references");
+    EXPECT_EQ(THelpWindow::Instance()->browser()->source().toLocalFile(), html.fileName());
+    EXPECT_TRUE(dialogs.calls().empty());
+    delete THelpWindow::Instance();
+    SetProgramFolderOverride(folder.path());
 }
