@@ -17,9 +17,6 @@ namespace {
 QString definitionFilter() {
     return TAnalyseInfo::tr("Analyse-Definition (*.adef)");
 }
-QString dataFolder() {
-    return ProgramFolder() + QStringLiteral("Data");
-}
 
 QString withExtension(const QString& path) {
     if (QFileInfo(path).suffix().isEmpty()) return path + QStringLiteral(".adef");
@@ -170,7 +167,7 @@ bool TAnalyseInfo::LoadDefinition(const QString& fileName) {
         candidate = fileName;
     } else {
         const auto choice =
-            dialogs().openFile(QString(), definitionFilter(), dataFolder(), DefinitionFile);
+            dialogs().openFile(QString(), definitionFilter(), DataFolder(), DefinitionFile);
         candidate = choice ? choice->path : DefinitionFile;
     }
     if (candidate.isEmpty()) return false;
@@ -214,7 +211,7 @@ bool TAnalyseInfo::SaveDefinition(bool saveAs) {
     }
     if (saveAs || !QFileInfo(DefinitionFile).isFile()) {
         const auto choice =
-            dialogs().saveFile(QString(), definitionFilter(), dataFolder(), DefinitionFile, 0);
+            dialogs().saveFile(QString(), definitionFilter(), DataFolder(), DefinitionFile, 0);
         // A cancelled dialog means: don't save (not: save under the old name).
         if (!choice || choice->path.isEmpty()) return false;
         DefinitionFile = choice->path;

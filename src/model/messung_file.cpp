@@ -28,9 +28,6 @@ constexpr quint16 kTagEnd = 0xFFFF;
 constexpr char kMagic[] = "ZOLT 1.0";
 constexpr unsigned char kLegacyPrefix = 0x8A;
 
-QString dataFolder() {
-    return ProgramFolder() + QStringLiteral("Data");
-}
 } // namespace
 
 // Reads and writes the blocks; a friend of the measurement so rows go straight into
@@ -413,7 +410,7 @@ bool TMessungInfo::Load(const QString& fileName, const QString& filter) {
     const QFileInfo info(fileName);
     if (fileName.isEmpty() || !info.exists() || info.isDir()) {
         const auto choice = dialogs().openFile(
-            QString(), QtFileFilter(filter.isEmpty() ? MeasurementFilter() : filter), dataFolder(),
+            QString(), QtFileFilter(filter.isEmpty() ? MeasurementFilter() : filter), DataFolder(),
             QString());
         if (!choice) return false;
         name = choice->path;
@@ -480,7 +477,7 @@ bool TMessungInfo::Save(bool ask, const QByteArray& masterPassword) {
                            .arg(FileName),
                        Dialogs::Owner::MainWindow);
     if (ask || name.isEmpty() || damaged) {
-        const auto choice = dialogs().saveFile(QString(), QtFileFilter(SaveFilter()), dataFolder(),
+        const auto choice = dialogs().saveFile(QString(), QtFileFilter(SaveFilter()), DataFolder(),
                                                damaged ? repairedName(FileName) : QString(), 0);
         if (!choice) return false;
         name = choice->path;
