@@ -511,5 +511,6 @@ bool TMessungInfo::Save(bool ask, const QByteArray& masterPassword) {
     }
     Password = password;
     FileName = name;
+    damagedFile_.clear(); // what was readable is now a whole file of its own
     return true;
 }

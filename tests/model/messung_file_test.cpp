@@ -506,6 +506,31 @@ TEST_F(MessungFile, DamagedLoadSavesUnderANewNameFirst) {
     EXPECT_FALSE(whole.LoadedDamaged());
 }
 
+// A user who deliberately picks the damaged file's own name replaces it; after that the
+// file is whole, and a plain save no longer asks.
+TEST_F(MessungFile, DamagedFileSavedOverOnPurposeIsWholeAfterwards) {
+    TMessungInfo source;
+    fillSample(source, 2, 3);
+    QByteArray bytes = saved(source, QStringLiteral("Ofen.zolt"));
+    bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 0x55);
+    const QString damaged = path("Ofen.zolt");
+    writeAll(damaged, bytes);
+
+    ScopedScriptedDialogs d;
+    TMessungInfo m;
+    ASSERT_TRUE(m.Load(damaged));
+    d.clear();
+    d.file(damaged);
+    ASSERT_TRUE(m.Save(true));
+    EXPECT_FALSE(m.LoadedDamaged());
+    d.clear();
+    EXPECT_TRUE(m.Save(false));
+    EXPECT_TRUE(d.calls().empty());
+    TMessungInfo again;
+    ASSERT_TRUE(again.Load(damaged));
+    EXPECT_FALSE(again.LoadedDamaged());
+}
+
 // Whatever byte the device stops at, nothing passes for success: the old file stays as
 // it was after a failed save, and a failed load leaves the open document untouched.
 TEST_F(MessungFile, DeviceFailingAtEveryPositionReportsFailureAndChangesNothing) {
