@@ -21,9 +21,9 @@ QLocale strictLocale() {
 }
 
 void invalidNumber() {
-    dialogs().message(RangeEditor::tr("Fehler"), RangeEditor::tr("Ungültige Fließkommazahl eingegeben!"),
-                      Dialogs::Icon::Warning, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                      Dialogs::Owner::None);
+    dialogs().message(
+        RangeEditor::tr("Fehler"), RangeEditor::tr("Ungültige Fließkommazahl eingegeben!"),
+        Dialogs::Icon::Warning, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, Dialogs::Owner::None);
 }
 
 bool refuseDuplicate(const TAnalyseInfo& analysis, const QString& name, int except) {

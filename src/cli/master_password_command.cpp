@@ -6,7 +6,6 @@
 #include "platform/dialogs.h"
 #include "platform/settings_backend.h"
 
-
 #include <cstdio>
 #include <memory>
 #include <optional>

@@ -71,7 +71,7 @@ TChangeMasterPWForm::~TChangeMasterPWForm() {
 }
 
 void TChangeMasterPWForm::Accept() {
-    if (MasterPassword::Change(FSettings, edtPWOld->text(), edtPWNew->text(),
-                               edtPWNew2->text()) == MasterPassword::Outcome::Changed)
+    if (MasterPassword::Change(FSettings, edtPWOld->text(), edtPWNew->text(), edtPWNew2->text()) ==
+        MasterPassword::Outcome::Changed)
         accept();
 }

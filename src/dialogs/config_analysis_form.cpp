@@ -261,7 +261,8 @@ RangeEditorValues TConfigAnalysisForm::EditorValues() const {
 void TConfigAnalysisForm::SetColor(quint32 color) {
     int index = -1;
     for (int i = 0; i < ColorBox->count(); ++i)
-        if (ColorBox->itemData(i).toInt() != kCustomColor && ColorBox->itemData(i).toUInt() == color)
+        if (ColorBox->itemData(i).toInt() != kCustomColor &&
+            ColorBox->itemData(i).toUInt() == color)
             index = i;
     const int custom = ColorBox->count() - 1;
     if (index < 0) {

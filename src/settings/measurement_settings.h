@@ -10,10 +10,10 @@ class TGlobalVars;
 // The measurement settings dialog as plain values: what it shows when it opens, and what
 // its texts convert to when applied.
 struct MeasurementSettingsTexts {
-    QString Interval; // seconds in the system's number format
-    QString Duration; // seconds; "0" for a continuous measurement
-    bool Enduring = false;        // "Dauermessung": duration 0
-    bool IntervalEnabled = true;  // the serial model has a fixed interval
+    QString Interval;            // seconds in the system's number format
+    QString Duration;            // seconds; "0" for a continuous measurement
+    bool Enduring = false;       // "Dauermessung": duration 0
+    bool IntervalEnabled = true; // the serial model has a fixed interval
 
     bool operator==(const MeasurementSettingsTexts&) const = default;
 };

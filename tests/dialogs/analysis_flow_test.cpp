@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,7 +111,9 @@ TEST(AnalysisFlow, DefinedRangesSurviveTheFileAndMatchZoltctl) {
     EXPECT_TRUE(tree->topLevelItem(0)->text(0).startsWith("Warm ["));
 
     // Another page loads the definition: the same ranges, the same bands.
-    ASSERT_TRUE(main.OpenMeasurement(m.FileName));
+    // (A copy: the open file would only bring its own page to the front.)
+    ASSERT_TRUE(QFile::copy(m.FileName, folder.path("kopie.zolt")));
+    ASSERT_TRUE(main.OpenMeasurement(folder.path("kopie.zolt")));
     TMessungFrame* second = main.ActiveMeasurementPage();
     ASSERT_NE(second, first);
     dialogs.file(definition);

@@ -52,8 +52,8 @@ TEST_F(RangeDialog, TemperaturesConvertInTheUsersFormatWithHalvesToEven) {
         std::optional<qint32> stored; // threshold in tenths; nothing when refused
         Field failing;
     } cases[] = {
-        {"25,5", "0,0", 255, Field::None},  {"25.5", "0,0", {}, Field::Threshold},
-        {"0,25", "0,0", 2, Field::None},    {"0,75", "0,0", 8, Field::None},
+        {"25,5", "0,0", 255, Field::None},   {"25.5", "0,0", {}, Field::Threshold},
+        {"0,25", "0,0", 2, Field::None},     {"0,75", "0,0", 8, Field::None},
         {"-18,5", "0,0", -185, Field::None}, {"", "0,0", {}, Field::Threshold},
         {"30", "abc", {}, Field::Limit},     {"1.000", "0", {}, Field::Threshold},
     };

@@ -155,8 +155,9 @@ TEST_F(SettingsDialogs, MasterPasswordIsSetChangedAndRemoved) {
         const QByteArray expected = *s.masterAfter ? EncodePassword(s.masterAfter) : QByteArray();
         EXPECT_EQ(settings.MasterPW(), expected);
         // Written at once, not only when the program ends.
-        if (s.outcome == Outcome::Changed)
+        if (s.outcome == Outcome::Changed) {
             EXPECT_EQ(store.get(Scope::System, "MasterPW").toString().toLatin1(), expected);
+        }
     }
 }
 
