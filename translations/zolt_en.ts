@@ -104,6 +104,17 @@ Do you want to continue anyway and discard your changes?</translation>
     </message>
 </context>
 <context>
+    <name>MasterPassword</name>
+    <message>
+        <source>Das Hauptpasswort kann nur mit Administratorrechten geändert werden.</source>
+        <translation>The master password can only be changed with administrator rights.</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+</context>
+<context>
     <name>MeasurementProtection</name>
     <message>
         <source>Passwort eingeben</source>
@@ -195,6 +206,29 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>&quot;Rows[%1]&quot; muss eine Liste aus %2 Zahlen sein (Zeit und ein Wert je Kanal).</source>
         <translation>&quot;Rows[%1]&quot; must be an array of %2 numbers (the time and one value per channel).</translation>
+    </message>
+</context>
+<context>
+    <name>RangeEditor</name>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Ungültige Fließkommazahl eingegeben!</source>
+        <translation>Invalid floating-point number entered!</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Es gibt bereits einen Temperaturbereich &quot;%1&quot;.<byte value="xd"/>Eine Analysedefinition kann jeden Namen nur einmal speichern; bitte wählen Sie einen anderen Namen.</source>
+        <translation>There is already a temperature range &quot;%1&quot;.<byte value="xd"/>An analysis definition can store each name only once; please choose another name.</translation>
+    </message>
+    <message>
+        <source>Unbenannt</source>
+        <translation>Unnamed</translation>
     </message>
 </context>
 <context>
@@ -298,6 +332,279 @@ Do you want to append the new definitions to the existing list?</translation>
     <message>
         <source>Unbekannt</source>
         <translation>Unknown</translation>
+    </message>
+</context>
+<context>
+    <name>TChangeMasterPWForm</name>
+    <message>
+        <source>Hauptpasswort ändern</source>
+        <translation>Change master password</translation>
+    </message>
+    <message>
+        <source>Bitte altes Passwort eingeben:</source>
+        <translation>Please enter the old password:</translation>
+    </message>
+    <message>
+        <source>Bitte neues Passwort eingeben:</source>
+        <translation>Please enter the new password:</translation>
+    </message>
+    <message>
+        <source>Bitte neues Passwort bestätigen:</source>
+        <translation>Please confirm the new password:</translation>
+    </message>
+    <message>
+        <source>Übernehmen</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TConfigAnalysisForm</name>
+    <message>
+        <source>Schwarz</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>Kastanienbraun</source>
+        <translation>Maroon</translation>
+    </message>
+    <message>
+        <source>Grün</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Olivgrün</source>
+        <translation>Olive</translation>
+    </message>
+    <message>
+        <source>Marineblau</source>
+        <translation>Navy</translation>
+    </message>
+    <message>
+        <source>Violett</source>
+        <translation>Purple</translation>
+    </message>
+    <message>
+        <source>Petrol</source>
+        <translation>Teal</translation>
+    </message>
+    <message>
+        <source>Grau</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>Silber</source>
+        <translation>Silver</translation>
+    </message>
+    <message>
+        <source>Rot</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Hellgrün</source>
+        <translation>Lime</translation>
+    </message>
+    <message>
+        <source>Gelb</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Blau</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Fuchsia</source>
+        <translation>Fuchsia</translation>
+    </message>
+    <message>
+        <source>Aquamarin</source>
+        <translation>Aqua</translation>
+    </message>
+    <message>
+        <source>Weiß</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>Geldgrün</source>
+        <translation>Money green</translation>
+    </message>
+    <message>
+        <source>Himmelblau</source>
+        <translation>Sky blue</translation>
+    </message>
+    <message>
+        <source>Cremefarben</source>
+        <translation>Cream</translation>
+    </message>
+    <message>
+        <source>Mittelgrau</source>
+        <translation>Medium gray</translation>
+    </message>
+    <message>
+        <source>Analyse vorbereiten</source>
+        <translation>Prepare analysis</translation>
+    </message>
+    <message>
+        <source>Temperaturbereich zufügen</source>
+        <translation>Add temperature range</translation>
+    </message>
+    <message>
+        <source>Temperaturbereich entfernen</source>
+        <translation>Remove temperature range</translation>
+    </message>
+    <message>
+        <source>Änderungen übernehmen</source>
+        <translation>Apply changes</translation>
+    </message>
+    <message>
+        <source>Alle definierten Bereiche löschen</source>
+        <translation>Delete all defined ranges</translation>
+    </message>
+    <message>
+        <source>Aktuell markierten Bereich nach oben schieben</source>
+        <translation>Move the selected range up</translation>
+    </message>
+    <message>
+        <source>Aktuell markierten Bereich nach unten schieben</source>
+        <translation>Move the selected range down</translation>
+    </message>
+    <message>
+        <source>Analyseeinstellungen laden</source>
+        <translation>Load analysis settings</translation>
+    </message>
+    <message>
+        <source>Analyseeinstellungen speichern</source>
+        <translation>Save analysis settings</translation>
+    </message>
+    <message>
+        <source>Benutzerdefiniert...</source>
+        <translation>Custom...</translation>
+    </message>
+    <message>
+        <source>größer</source>
+        <translation>greater</translation>
+    </message>
+    <message>
+        <source>kleiner</source>
+        <translation>less</translation>
+    </message>
+    <message>
+        <source>begrenzt</source>
+        <translation>bounded</translation>
+    </message>
+    <message>
+        <source>Steigend</source>
+        <translation>Rising</translation>
+    </message>
+    <message>
+        <source>Fallend</source>
+        <translation>Falling</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Bezeichnung:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Transparenz [%]:</source>
+        <translation>Transparency [%]:</translation>
+    </message>
+    <message>
+        <source>Farbe:</source>
+        <translation>Colour:</translation>
+    </message>
+    <message>
+        <source>Schwelltemperatur:</source>
+        <translation>Threshold:</translation>
+    </message>
+    <message>
+        <source>°C</source>
+        <translation>°C</translation>
+    </message>
+    <message>
+        <source>Bedingung:</source>
+        <translation>Condition:</translation>
+    </message>
+    <message>
+        <source>Grenztemperatur:</source>
+        <translation>Limit:</translation>
+    </message>
+    <message>
+        <source>Anwenden auf:</source>
+        <translation>Apply to:</translation>
+    </message>
+    <message>
+        <source>Temperaturbereiche:</source>
+        <translation>Temperature ranges:</translation>
+    </message>
+    <message>
+        <source>Analyse beim Schließen ausführen</source>
+        <translation>Run the analysis on closing</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Bestätigen</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Wollen Sie den aktuellen Temperaturbereich wirklich löschen?</source>
+        <translation>Do you really want to delete the current temperature range?</translation>
+    </message>
+    <message>
+        <source>Wollen Sie alle vorhandenen Temperaturbereiche wirklich löschen?</source>
+        <translation>Do you really want to delete all temperature ranges?</translation>
+    </message>
+</context>
+<context>
+    <name>TConfigForm</name>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Einstellungen:</source>
+        <translation>Settings:</translation>
+    </message>
+    <message>
+        <source>Messintervall [s]:</source>
+        <translation>Measurement interval [s]:</translation>
+    </message>
+    <message>
+        <source>Messdauer [s]:</source>
+        <translation>Measurement duration [s]:</translation>
+    </message>
+    <message>
+        <source>Dauermessung</source>
+        <translation>Continuous measurement</translation>
+    </message>
+    <message>
+        <source>Übernehmen</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Änderungen speichern?</source>
+        <translation>Save changes?</translation>
     </message>
 </context>
 <context>
@@ -567,6 +874,14 @@ Email: info@trelwin.example</translation>
         <source>Die Hilfe &quot;%1&quot; wurde nicht gefunden.</source>
         <translation>The help file &quot;%1&quot; was not found.</translation>
     </message>
+    <message>
+        <source>Messungs-Einstellungen</source>
+        <translation>Measurement settings</translation>
+    </message>
+    <message>
+        <source>Hauptpasswort ändern</source>
+        <translation>Change master password</translation>
+    </message>
 </context>
 <context>
     <name>TMessungFrame</name>
@@ -759,6 +1074,10 @@ Do you want to start a new measurement now?</translation>
     <message>
         <source>Messung schützen</source>
         <translation>Protect Measurement</translation>
+    </message>
+    <message>
+        <source>Messungsparameter einstellen</source>
+        <translation>Set measurement parameters</translation>
     </message>
 </context>
 <context>
@@ -1109,6 +1428,14 @@ The measurement has been stopped.</translation>
     <message>
         <source>Sekunden von 1 bis 2000000</source>
         <translation>seconds from 1 to 2000000</translation>
+    </message>
+    <message>
+        <source>[--store DATEI]</source>
+        <translation>[--store FILE]</translation>
+    </message>
+    <message>
+        <source>setzt das Hauptpasswort (zweimal verdeckt abgefragt; leer entfernt es)</source>
+        <translation>sets the master password (asked twice, masked; empty removes it)</translation>
     </message>
 </context>
 </TS>

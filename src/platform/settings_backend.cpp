@@ -47,6 +47,10 @@ bool QSettingsBackend::writeString(Scope scope, const QString& name, const QStri
     return s.status() == QSettings::NoError;
 }
 
+bool QSettingsBackend::isWritable(Scope scope) {
+    return store(scope).isWritable();
+}
+
 std::optional<qint32> MemorySettingsBackend::readInt(Scope scope, const QString& name) {
     const QVariant v = get(scope, name);
     if (v.typeId() != QMetaType::Int) return std::nullopt;

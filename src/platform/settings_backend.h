@@ -23,6 +23,9 @@ public:
     // False when the store refused the write.
     virtual bool writeInt(Scope scope, const QString& name, qint32 value) = 0;
     virtual bool writeString(Scope scope, const QString& name, const QString& value) = 0;
+    // Whether a write to `scope` can succeed; the machine-wide store usually needs an
+    // administrator.
+    virtual bool isWritable(Scope) { return true; }
 };
 
 // QSettings under "Trelwin/Zolt": user scope for the integers, system scope for the rest.
@@ -37,6 +40,7 @@ public:
     std::optional<QString> readString(Scope scope, const QString& name) override;
     bool writeInt(Scope scope, const QString& name, qint32 value) override;
     bool writeString(Scope scope, const QString& name, const QString& value) override;
+    bool isWritable(Scope scope) override;
 
 private:
     QSettings& store(Scope scope);
@@ -52,6 +56,7 @@ public:
     std::optional<QString> readString(Scope scope, const QString& name) override;
     bool writeInt(Scope scope, const QString& name, qint32 value) override;
     bool writeString(Scope scope, const QString& name, const QString& value) override;
+    bool isWritable(Scope scope) override { return !readOnly_[static_cast<int>(scope)]; }
 
     void set(Scope scope, const QString& name, const QVariant& value);
     QVariant get(Scope scope, const QString& name) const;

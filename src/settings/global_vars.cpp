@@ -34,6 +34,14 @@ void TGlobalVars::Load(const LanguageChooser& chooseLanguage) {
     SetMasterPW(master ? master->toLatin1() : QByteArray());
 }
 
+bool TGlobalVars::StoreMasterPW(const QByteArray& encoded) {
+    if (!backend_.writeString(Scope::System, QStringLiteral("MasterPW"),
+                              QString::fromLatin1(encoded)))
+        return false;
+    masterPw_ = encoded;
+    return true;
+}
+
 void TGlobalVars::Save() {
     const std::pair<const char*, qint32> values[] = {
         {"ZoltType", zoltType_},         {"ZoltMode", zoltMode_},         {"COMPort", comPort_},

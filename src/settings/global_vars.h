@@ -41,6 +41,12 @@ public:
     void SetLocaleID(qint32 id) { localeId_ = id; }
     void SetTCLabel(quint8 placement) { tcLabel_ = placement; }
     void SetMasterPW(const QByteArray& encoded) { masterPw_ = encoded; }
+    // Whether the machine-wide store takes a new master password (on Linux only an
+    // administrator may write it).
+    bool MasterPWWritable() const { return backend_.isWritable(SettingsBackend::Scope::System); }
+    // Stores `encoded` and writes it to the store at once; false, with the old master
+    // password kept, when the store refuses it.
+    bool StoreMasterPW(const QByteArray& encoded);
 
     // Whether "Messung vorbereiten" applies: a memory-capable model in memory mode.
     bool PrepareEnabled() const { return zoltMode_ != 0 && zoltType_ != 0; }

@@ -1,5 +1,7 @@
 #include "shell/main_form.h"
 
+#include "dialogs/change_master_pw_form.h"
+#include "dialogs/config_form.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
 #include "platform/dialogs.h"
@@ -128,6 +130,8 @@ void TMainForm::CreateActions() {
         {"actMeasurementClear", "Messung", 10, [this] { ClearMeasurement(); }},
         {"actMeasurementExtractRef", "Messung", 27,
          page([](TMessungFrame* p) { p->ExtractReference(); })},
+        {"actMeasurementSettings", "Messung", 12,
+         page([this](TMessungFrame*) { TConfigForm(*FSettings, this).exec(); })},
         {"actRefNew", "Referenz", 8, [this] { NewReferencePage(); }},
         {"actRefOpen", "Referenz", 3, [this] { OpenReference(QString()); }},
         {"actRefSave", "Referenz", 4, [this] { SaveReference(false); }},
@@ -220,6 +224,8 @@ void TMainForm::CreateMenus() {
     });
 
     QMenu* extra = addMenu(nullptr, "menuExtra");
+    addItem(extra, "menuExtraChangeMasterPW",
+            [this] { TChangeMasterPWForm(*FSettings, this).exec(); });
     addItem(extra, "menuExtraLanguage", [this] { SwitchLanguage(); });
 
     QMenu* help = addMenu(nullptr, "menuHelp");
@@ -241,6 +247,7 @@ void TMainForm::RetranslateUi() {
         {"actMeasurementDelete", tr("Messung löschen")},
         {"actMeasurementClear", tr("Messung leeren")},
         {"actMeasurementExtractRef", tr("Referezkurve extrahieren")},
+        {"actMeasurementSettings", tr("Messungs-Einstellungen")},
         {"actRefNew", tr("Neue Referenz")},
         {"actRefOpen", tr("Referenz öffnen")},
         {"actRefSave", tr("Referenz speichern")},
@@ -273,6 +280,7 @@ void TMainForm::RetranslateUi() {
         {"menuZoltTypeCom", tr("Serielles Zolt-Modell")},
         {"menuZoltModeOnline", tr("Online-Messung")},
         {"menuZoltModeReadRAM", tr("Speicher auslesen")},
+        {"menuExtraChangeMasterPW", tr("Hauptpasswort ändern")},
         {"menuExtraLanguage", tr("Sprache")},
         {"menuHelpHelp", tr("Hilfe")},
         {"menuHelpAboutTrelwin", tr("Über Trelwin")},

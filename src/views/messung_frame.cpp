@@ -2,6 +2,7 @@
 
 #include "analysis/analyse_info.h"
 #include "devices/acquisition.h"
+#include "dialogs/config_analysis_form.h"
 #include "model/measurement_protection.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
@@ -218,6 +219,7 @@ void TMessungFrame::BuildToolbar() {
     addActionButton(QStringLiteral("actMeasurementOpen"), tr("Messung laden"));
     addActionButton(QStringLiteral("actMeasurementSave"), tr("Messung speichern"));
     addActionButton(QStringLiteral("actMeasurementSaveAs"), tr("Messung speichern als"));
+    addActionButton(QStringLiteral("actMeasurementSettings"), tr("Messungsparameter einstellen"));
     tbarMessung->addSeparator();
 
     auto toggle = [this](const char* name, const QString& hint, int icon) {
@@ -263,9 +265,8 @@ void TMessungFrame::BuildToolbar() {
             b->setObjectName(a->objectName());
         return a;
     };
-    // Until the range editor exists, preparing the analysis loads a definition file.
     connect(button("btnAnalysisPrepare", tr("Analyse vorbereiten"), 32), &QAction::triggered, this,
-            [this] { FAnalysis->LoadDefinition(QString()); });
+            [this] { PrepareAnalysis(); });
     connect(button("btnAnalysisExec", tr("Analyse der Messkurve durchführen"), 31),
             &QAction::triggered, this, [this] { RunAnalysis(); });
 }
@@ -577,6 +578,13 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
 }
 
 // ---------------------------------------------------------------- analysis
+
+void TMessungFrame::PrepareAnalysis() {
+    TConfigAnalysisForm form(*FAnalysis, this);
+    form.exec();
+    // The bands follow the edited ranges at once when the user leaves the box checked.
+    if (form.RunOnClose() && FMeasurement->RowCount() > 0) RunAnalysis();
+}
 
 void TMessungFrame::RunAnalysis() {
     if (const auto result = FAnalysis->AnalyseRanges(*FMeasurement)) {

@@ -90,6 +90,8 @@ public:
     bool referenceShown() const { return FShowReference; }
     void SetStatusText(const QString& text);
     // Runs the analysis: bands on the chart, results in the tree and the three labels.
+    // "Analyse vorbereiten": the range dialog on this page's analysis.
+    void PrepareAnalysis();
     void RunAnalysis();
     QTreeWidget* areaTree() const { return tvAreas; }
     QString maxTemperatureText() const;

@@ -1,7 +1,9 @@
 // zoltctl end to end: the program beside the tests, run as a user would.
 
 #include "model/messung_info.h"
+#include "model/password.h"
 #include "model/referenz_info.h"
+#include "platform/settings_backend.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_env.h"
@@ -23,9 +25,11 @@ struct Outcome {
     QString err;
 };
 
-Outcome zoltctl(const QStringList& args) {
+Outcome zoltctl(const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zoltctl"), args);
+    p.write(input);
+    p.closeWriteChannel();
     Outcome r;
     if (!p.waitForFinished(30000)) {
         ADD_FAILURE() << "zoltctl did not run: " << p.errorString().toStdString();
@@ -206,4 +210,29 @@ TEST_F(Zoltctl, ExitCodesAndMessages) {
     // A damaged file converts to what could be read, and says so.
     const QJsonObject partial = QJsonDocument::fromJson(readAll(path("partial.json"))).object();
     EXPECT_EQ(partial["RowCount"].toInt(), 2);
+}
+
+TEST_F(Zoltctl, MasterPasswordIsSetTwiceAskedAndRefusedWhereTheStoreIsClosed) {
+    const QString store = path("system.conf");
+    const Outcome set = zoltctl({"master-password", "--store", store}, "Geheim\nGeheim\n");
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_EQ(QSettingsBackend(store, store).readString(SettingsBackend::Scope::System, "MasterPW"),
+              QString::fromLatin1(EncodePassword("Geheim")));
+
+    const Outcome mismatch = zoltctl({"master-password", "--store", store}, "Neu\nneu\n");
+    EXPECT_EQ(mismatch.exitCode, 1);
+    EXPECT_TRUE(mismatch.err.contains("stimmen nicht überein")) << mismatch.err.toStdString();
+    EXPECT_EQ(QSettingsBackend(store, store).readString(SettingsBackend::Scope::System, "MasterPW"),
+              QString::fromLatin1(EncodePassword("Geheim")));
+
+    const Outcome removed = zoltctl({"master-password", "--store", store}, "\n\n");
+    ASSERT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    EXPECT_EQ(QSettingsBackend(store, store).readString(SettingsBackend::Scope::System, "MasterPW"),
+              QString());
+
+    // Not even root can create a file below /proc.
+    const Outcome closed =
+        zoltctl({"master-password", "--store", "/proc/zolt/system.conf"}, "Neu\nNeu\n");
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_TRUE(closed.err.contains("Administratorrechten")) << closed.err.toStdString();
 }

@@ -1,6 +1,9 @@
 #include "platform/ole_date.h"
+#include "platform/settings_backend.h"
 #include "platform/win1252.h"
 #include "support/qt_printers.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,4 +35,15 @@ TEST(OleDate, ConvertsBothWays) {
     const QDateTime now = QDateTime::currentDateTime();
     EXPECT_LE(std::abs(fromOleDate(toOleDate(now)).msecsTo(now)), 1);
     EXPECT_FALSE(fromOleDate(std::nan("")).isValid());
+}
+
+TEST(SettingsStore, SaysWhetherItCanBeWritten) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("system.conf");
+    QSettingsBackend open(file, file);
+    EXPECT_TRUE(open.isWritable(SettingsBackend::Scope::System));
+    EXPECT_TRUE(open.writeString(SettingsBackend::Scope::System, "MasterPW", "x"));
+    // Nobody, not even root, creates files below /proc.
+    QSettingsBackend closed("/proc/zolt/user.conf", "/proc/zolt/system.conf");
+    EXPECT_FALSE(closed.isWritable(SettingsBackend::Scope::System));
 }

@@ -1,7 +1,11 @@
 // Builds the pages that docs/ shows and saves each window as a PNG:
-//   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer ...]
+//   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer|rangedialog|
+//                           settingsdialog|masterpwdialog ...]
 // "online" measures from the simulated USB logger for a few seconds.
 #include "analysis/analyse_info.h"
+#include "dialogs/change_master_pw_form.h"
+#include "dialogs/config_analysis_form.h"
+#include "dialogs/config_form.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
 #include "platform/gui/qt_dialogs.h"
@@ -17,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +79,28 @@ void fillFreezerRun(TMessungInfo& m) {
     }
 }
 
+// The ranges of the analysis shots.
+void addFurnaceRanges(TAnalyseInfo& a) {
+    const struct {
+        const char* name;
+        quint32 threshold, limit;
+        quint8 condition;
+        quint32 color;
+    } ranges[] = {{"Aufheizen", 3000, 7000, TAnalyseBereich::Bounded, 0x0000C0FF},
+                  {"Halten über 750 °C", 7500, 0, TAnalyseBereich::Greater, 0x000000FF},
+                  {"Abkühlen unter 300 °C", 3000, 0, TAnalyseBereich::Less, 0x00FF8000}};
+    for (const auto& r : ranges) {
+        TAnalyseBereich* b = a.Range(a.AddRange(-1));
+        b->Name = QString::fromUtf8(r.name);
+        b->Threshold = r.threshold;
+        b->Limit = r.limit;
+        b->Condition = r.condition;
+        b->Border = TAnalyseBereich::Rising;
+        b->Color = r.color;
+        b->Transparency = 70;
+    }
+}
+
 void save(QWidget* window, const QString& dir, const QString& name) {
     QTest::qWait(300);
     window->grab().save(QDir(dir).filePath(name));
@@ -118,8 +145,33 @@ int main(int argc, char** argv) {
             form.action(QStringLiteral("actMeasurementStop"))->trigger();
             continue;
         }
+        if (shot == QLatin1String("settingsdialog")) {
+            form.settings().SetMeasInterval(500);
+            form.settings().SetMeasDuration(0);
+            TConfigForm dialog(form.settings(), &form);
+            dialog.show();
+            save(&dialog, out, QStringLiteral("settingsdialog%1.png").arg(suffix));
+            continue;
+        }
+        if (shot == QLatin1String("masterpwdialog")) {
+            TChangeMasterPWForm dialog(form.settings(), &form);
+            dialog.show();
+            dialog.oldEdit()->setText(QStringLiteral("alt"));
+            dialog.newEdit()->setText(QStringLiteral("geheim"));
+            dialog.confirmEdit()->setText(QStringLiteral("geheim"));
+            save(&dialog, out, QStringLiteral("masterpwdialog%1.png").arg(suffix));
+            continue;
+        }
         form.action(QStringLiteral("actMeasurementNew"))->trigger();
         TMessungFrame* page = form.ActiveMeasurementPage();
+        if (shot == QLatin1String("rangedialog")) {
+            addFurnaceRanges(page->Analysis());
+            TConfigAnalysisForm dialog(page->Analysis(), &form);
+            dialog.show();
+            dialog.FocusRow(0);
+            save(&dialog, out, QStringLiteral("rangedialog%1.png").arg(suffix));
+            continue;
+        }
         if (shot == QLatin1String("freezer"))
             fillFreezerRun(page->Measurement());
         else
@@ -139,25 +191,7 @@ int main(int argc, char** argv) {
             page->SetAutoScale(true);
             page->ShowReference(true);
         } else if (shot == QLatin1String("analysis")) {
-            TAnalyseInfo& a = page->Analysis();
-            const struct {
-                const char* name;
-                quint32 threshold, limit;
-                quint8 condition;
-                quint32 color;
-            } ranges[] = {{"Aufheizen", 3000, 7000, TAnalyseBereich::Bounded, 0x0000C0FF},
-                          {"Halten über 750 °C", 7500, 0, TAnalyseBereich::Greater, 0x000000FF},
-                          {"Abkühlen unter 300 °C", 3000, 0, TAnalyseBereich::Less, 0x00FF8000}};
-            for (const auto& r : ranges) {
-                TAnalyseBereich* b = a.Range(a.AddRange(-1));
-                b->Name = QString::fromUtf8(r.name);
-                b->Threshold = r.threshold;
-                b->Limit = r.limit;
-                b->Condition = r.condition;
-                b->Border = TAnalyseBereich::Rising;
-                b->Color = r.color;
-                b->Transparency = 70;
-            }
+            addFurnaceRanges(page->Analysis());
             if (auto* combo = page->findChild<QComboBox*>(QStringLiteral("comboChannel")))
                 combo->setCurrentIndex(2);
             page->SetAutoScale(true);
