@@ -280,6 +280,14 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Messung kann nicht gestoppt werden, da keine Messhardware initialisiert ist.</source>
         <translation>The measurement cannot be stopped because no measuring hardware is initialized.</translation>
     </message>
+    <message>
+        <source>Der Speicher des Zolt enthält keine Messwerte.</source>
+        <translation>The memory of the Zolt holds no readings.</translation>
+    </message>
+    <message>
+        <source>Es wurden keine Messwerte empfangen.</source>
+        <translation>No readings were received.</translation>
+    </message>
 </context>
 <context>
     <name>TAnalyseInfo</name>
@@ -1079,6 +1087,10 @@ Do you want to start a new measurement now?</translation>
         <source>Messungsparameter einstellen</source>
         <translation>Set measurement parameters</translation>
     </message>
+    <message>
+        <source>Die Toleranz &quot;%1&quot; ist keine Zahl bis %2 °C.</source>
+        <translation>The tolerance &quot;%1&quot; is not a number up to %2 °C.</translation>
+    </message>
 </context>
 <context>
     <name>TMessungInfo</name>
@@ -1322,7 +1334,7 @@ The measurement has been stopped.</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation>Info</translation>
+        <translation type="vanished">Info</translation>
     </message>
     <message>
         <source>Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht unterstützt!</source>

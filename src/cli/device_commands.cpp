@@ -61,24 +61,31 @@ void printRow(const TMessungInfo& m, const TDataRow& row) {
     const QLocale locale;
     QString line = CliTr("%1 s").arg(locale.toString(row[0] / 1000.0, 'f', 2));
     for (int c = 0; c < m.ChannelCount(); ++c)
-        line += QStringLiteral("  %1: %2 °C")
-                    .arg(m.GetChannel(c)->Name, locale.toString(row[c + 1] / 10.0, 'f', 1));
+        line +=
+            QStringLiteral("  %1: %2 °C")
+                .arg(m.GetChannel(c)->Name, locale.toString(CellValue(row[c + 1]) / 10.0, 'f', 1));
     std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
-// Saves what an acquisition received; an exit code (with a message) when there is
-// nothing or the file cannot be written.
-int saveResult(TMessungInfo& m, const QString& out) {
+// Shows a failure's message unless the device has shown it; the exit code of a result.
+int exitCodeOf(const TZoltResult& result) {
+    if (result) return kExitOk;
+    if (!result.shown) dialogs().error(result.message);
+    return kExitFailed;
+}
+
+// Saves what an acquisition received, also after a failure that ended it early, and
+// returns the exit code: a write error, else the acquisition's.
+int saveResult(TMessungInfo& m, const QString& out, const TZoltResult& result) {
+    const int acquired = exitCodeOf(result);
     if (m.RowCount() == 0) {
-        dialogs().error(CliTr("Es wurden keine Messwerte empfangen; \"%1\" wird nicht "
-                              "geschrieben.")
-                            .arg(out));
+        dialogs().error(CliTr("Es wird nichts in \"%1\" geschrieben.").arg(out));
         return kExitFailed;
     }
     if (const int written = SaveMeasurementAs(m, out); written != kExitOk) return written;
     std::fprintf(stderr, "%s\n",
                  qPrintable(CliTr("%1 Zeilen in \"%2\" gespeichert.").arg(m.RowCount()).arg(out)));
-    return kExitOk;
+    return acquired;
 }
 
 int status(const QStringList& args) {
@@ -88,7 +95,7 @@ int status(const QStringList& args) {
     ReadOnlyUserSettings store;
     TGlobalVars settings(store);
     options->ApplyTo(settings);
-    ObservingDialogs console;
+    ConsoleDialogs console;
     DialogsScope scope(console);
     UseSimulatorTimingIfSimulated();
 
@@ -101,12 +108,11 @@ int status(const QStringList& args) {
     if (auto* serial = qobject_cast<TSerZolt*>(device.get()))
         serial->SelectPort(settings.COMPort());
     QString text;
-    device->GetStatusText(text);
+    const TZoltResult result = device->GetStatusText(text);
+    if (!result) return exitCodeOf(result);
     std::fprintf(stdout, "%s%s", qPrintable(text), text.endsWith(QLatin1Char('\n')) ? "" : "\n");
     std::fflush(stdout);
-    const auto* usb = qobject_cast<TUSBZolt*>(device.get());
-    if (usb && usb->Status == 0) return kExitFailed;
-    return console.ProblemShown() ? kExitFailed : kExitOk;
+    return kExitOk;
 }
 
 int measure(const QStringList& args) {
@@ -122,7 +128,7 @@ int measure(const QStringList& args) {
     settings.SetZoltMode(0);
     // Without --seconds the measurement runs until it is interrupted.
     settings.SetMeasDuration(options->seconds ? *options->seconds * 1000 : 0);
-    ObservingDialogs console;
+    ConsoleDialogs console;
     DialogsScope scope(console);
     UseSimulatorTimingIfSimulated();
 
@@ -152,13 +158,12 @@ int measure(const QStringList& args) {
         loop.quit();
     });
 
-    if (acquisition.Start() != TAcquisition::Outcome::Running) return kExitFailed;
+    if (acquisition.Start() != TAcquisition::Outcome::Running)
+        return exitCodeOf(acquisition.Result());
     if (!ended) loop.exec();
     if (acquisition.IsRunning()) acquisition.Stop(true);
-
-    if (const int saved = saveResult(m, out); saved != kExitOk) return saved;
-    // A device that stopped answering has said so; what came is saved all the same.
-    return console.ProblemShown() ? kExitFailed : kExitOk;
+    // A device that stopped answering fails the command; what came is saved all the same.
+    return saveResult(m, out, acquisition.Result());
 }
 
 int readout(const QStringList& args) {
@@ -173,7 +178,7 @@ int readout(const QStringList& args) {
     options->ApplyTo(settings);
     settings.SetZoltMode(1);
     ProgressBar bar;
-    ObservingDialogs console;
+    ProgressAwareDialogs console;
     console.beforeMessage = [&bar] { bar.Break(); };
     DialogsScope scope(console);
     UseSimulatorTimingIfSimulated();
@@ -185,23 +190,16 @@ int readout(const QStringList& args) {
     cb.OnStatusText = [&bar](const QString& text) {
         if (const auto percent = ProgressPercent(text)) bar.Show(*percent);
     };
-    cb.OnReadoutDone = [&bar, &console, &m] {
-        if (!console.ProblemShown() && m.RowCount() > 0) bar.Show(100);
+    cb.OnReadoutDone = [&bar](const TZoltResult& result) {
+        if (result) bar.Show(100);
         bar.Break();
     };
     TAcquisition acquisition(m, settings, cb);
     const TAcquisition::Outcome outcome = acquisition.Start();
     bar.Break();
-    if (outcome != TAcquisition::Outcome::ReadOut) return kExitFailed;
-    if (m.RowCount() == 0) {
-        // Where the device refused, it has said why.
-        if (!console.ProblemShown())
-            dialogs().info(CliTr("Der Speicher des Zolt enthält keine Messwerte."));
-        return kExitFailed;
-    }
-    if (const int saved = saveResult(m, out); saved != kExitOk) return saved;
-    // A read-out that ended early has said so; the rows up to there are saved.
-    return console.ProblemShown() ? kExitFailed : kExitOk;
+    if (outcome != TAcquisition::Outcome::ReadOut) return exitCodeOf(acquisition.Result());
+    // A read-out that ended early fails the command; the rows up to there are saved.
+    return saveResult(m, out, acquisition.Result());
 }
 
 const CommandRegistration statusCommand({"status", QT_TRANSLATE_NOOP("zoltctl", "[GERÄT]"),

@@ -98,10 +98,10 @@ std::optional<QString> ReadOnlyUserSettings::readString(Scope scope, const QStri
     return store_.readString(scope, name);
 }
 
-Dialogs::Answer ObservingDialogs::message(const QString& caption, const QString& text, Icon icon,
-                                          Buttons buttons, Answer defaultAnswer, Owner owner) {
+Dialogs::Answer ProgressAwareDialogs::message(const QString& caption, const QString& text,
+                                              Icon icon, Buttons buttons, Answer defaultAnswer,
+                                              Owner owner) {
     if (beforeMessage) beforeMessage();
-    if (icon == Icon::Error || icon == Icon::Warning) ++problems_;
     return ConsoleDialogs::message(caption, text, icon, buttons, defaultAnswer, owner);
 }
 

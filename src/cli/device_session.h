@@ -14,7 +14,7 @@ class QSocketNotifier;
 class TGlobalVars;
 
 // What the device commands share: their options, the user's settings without writing
-// them back, messages that remember whether something went wrong, Ctrl-C as a request
+// them back, messages on stderr, Ctrl-C as a request
 // to stop, and the progress bar.
 
 // The command line of a device command: positional arguments and the overrides of the
@@ -46,17 +46,12 @@ private:
     QSettingsBackend store_;
 };
 
-// Prints like ConsoleDialogs and notes whether an error or a warning was shown; calls
-// `beforeMessage` first (to end a progress line).
-class ObservingDialogs : public ConsoleDialogs {
+// Prints like ConsoleDialogs; calls `beforeMessage` first (to end a progress line).
+class ProgressAwareDialogs : public ConsoleDialogs {
 public:
     Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons,
                    Answer defaultAnswer, Owner owner) override;
-    bool ProblemShown() const { return problems_ > 0; }
     std::function<void()> beforeMessage;
-
-private:
-    int problems_ = 0;
 };
 
 // Turns SIGINT and SIGTERM into a call of `onInterrupt` from the event loop while it

@@ -58,9 +58,20 @@ void TAcquisition::Status(const QString& text) {
     if (cb_.OnStatusText) cb_.OnStatusText(text);
 }
 
-void TAcquisition::ShowInfo(const QString& text) {
+void TAcquisition::Refuse(const QString& text) {
     dialogs().message(tr("Info"), text, Dialogs::Icon::Information, Dialogs::Buttons::Ok,
                       Dialogs::Answer::Ok, Dialogs::Owner::ActiveWindow);
+    result_ = TZoltResult::Failed(TZoltResult::Code::Refused, text, true);
+}
+
+void TAcquisition::FinishReadout(TZoltResult result) {
+    ReleaseDevice();
+    Status(QString());
+    if (result && rowsReceived_ == 0)
+        result = TZoltResult::Failed(TZoltResult::Code::NothingReceived,
+                                     tr("Der Speicher des Zolt enthält keine Messwerte."), false);
+    result_ = std::move(result);
+    if (cb_.OnReadoutDone) cb_.OnReadoutDone(result_);
 }
 
 void TAcquisition::SetRunning(bool running) {
@@ -77,6 +88,7 @@ void TAcquisition::AttachDevice(TZolt* device, bool usb) {
     usb_ = usb;
     device_->OnData = [this](const TDataRow& row) {
         if (!WithinTimeLimit(row)) return;
+        ++rowsReceived_;
         if (cb_.OnRow) cb_.OnRow(row);
     };
     device_->OnStatusText = [this](const QString& text) { Status(text); };
@@ -84,7 +96,8 @@ void TAcquisition::AttachDevice(TZolt* device, bool usb) {
         if (cb_.OnBusy) cb_.OnBusy(busy);
     };
     // The device gave up on its own (it has told the user why): end like a stop.
-    device_->OnStopped = [this](const QString&) {
+    device_->OnStopped = [this](const QString& reason) {
+        result_ = TZoltResult::Failed(TZoltResult::Code::ConnectionLost, reason, true);
         tmrDuration->stop();
         ReleaseDevice();
         Status(QString());
@@ -126,6 +139,7 @@ bool TAcquisition::WithinTimeLimit(const TDataRow& row) {
     // Not from inside the device's delivery: stopping releases the device.
     QTimer::singleShot(0, this, [this] {
         if (!running_) return;
+        result_ = TZoltResult::Failed(TZoltResult::Code::TimeLimit, TZolt::TimeLimitText(), true);
         Stop(true);
         dialogs().message(tr("Info"), TZolt::TimeLimitText(), Dialogs::Icon::Information,
                           Dialogs::Buttons::Ok, Dialogs::Answer::Ok, Dialogs::Owner::MainWindow);
@@ -155,19 +169,21 @@ void TAcquisition::StartDuration() {
 
 TAcquisition::Outcome TAcquisition::Start() {
     if (TAcquisition* other = Running(); other && other != this) {
-        ShowInfo(tr("Es läuft bereits eine Messung. Bitte stoppen Sie diese zuerst."));
+        Refuse(tr("Es läuft bereits eine Messung. Bitte stoppen Sie diese zuerst."));
         return Outcome::Refused;
     }
     if (running_) return Outcome::Refused;
+    result_ = {};
+    rowsReceived_ = 0;
     const quint8 type = settings_.ZoltType();
     const quint8 mode = settings_.ZoltMode();
     if (type > 2) {
-        ShowInfo(
+        Refuse(
             tr("Messung kann nicht gestartet werden, da ein ungültiger Zolt-Typ ausgewählt ist!"));
         return Outcome::Refused;
     }
     if (mode > 1) {
-        ShowInfo(tr(
+        Refuse(tr(
             "Messung kann nicht gestartet werden, da ein ungültiger Zolt-Modus ausgewählt ist!"));
         return Outcome::Refused;
     }
@@ -175,16 +191,21 @@ TAcquisition::Outcome TAcquisition::Start() {
     if (type <= 1 && mode == 0) {
         if (!device_) AttachDevice(factory_(type, settings_), true);
         device_->SetPollInterval(PollIntervalFor(settings_.MeasInterval()));
-        StartDuration();
         FollowTime(true);
-        device_->Start();
+        if (TZoltResult started = device_->Start(); !started) {
+            // No device: it said so.
+            ReleaseDevice();
+            result_ = std::move(started);
+            return Outcome::Refused;
+        }
+        StartDuration();
         Status(durationText_);
         SetRunning(true);
         return Outcome::Running;
     }
     if (type <= 1) { // memory read-out
         if (type == 0) {
-            ShowInfo(tr(
+            Refuse(tr(
                 "Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht unterstützt!"));
             return Outcome::Refused;
         }
@@ -192,10 +213,7 @@ TAcquisition::Outcome TAcquisition::Start() {
         if (!device_) AttachDevice(factory_(type, settings_), true);
         // A read-out checks the limit itself, with the device's own record count.
         FollowTime(false);
-        device_->ReadMemory();
-        if (cb_.OnReadoutDone) cb_.OnReadoutDone();
-        ReleaseDevice();
-        Status(QString());
+        FinishReadout(device_->ReadMemory());
         return Outcome::ReadOut;
     }
     if (mode == 0) { // serial, online: the device paces itself
@@ -206,11 +224,12 @@ TAcquisition::Outcome TAcquisition::Start() {
         StartDuration();
         Status(durationText_);
         FollowTime(true);
-        if (!device_->Start()) {
+        if (TZoltResult started = device_->Start(); !started) {
             // The device told the user why (port not to be opened, ...).
             tmrDuration->stop();
             ReleaseDevice();
             Status(QString());
+            result_ = std::move(started);
             return Outcome::Refused;
         }
         SetRunning(true);
@@ -226,19 +245,23 @@ TAcquisition::Outcome TAcquisition::Start() {
     serial->EndRecording();
     Status(TZolt::ProgressText(0));
     FollowTime(false);
-    serial->ReadMemory();
-    if (cb_.OnReadoutDone) cb_.OnReadoutDone();
-    ReleaseDevice();
-    Status(QString());
+    FinishReadout(serial->ReadMemory());
     return Outcome::ReadOut;
 }
 
 void TAcquisition::Stop(bool quiet) {
+    // An acquisition that ran and got nothing did not succeed, however it ended.
+    if (running_ && result_ && rowsReceived_ == 0)
+        result_ = TZoltResult::Failed(TZoltResult::Code::NothingReceived,
+                                      tr("Es wurden keine Messwerte empfangen."), false);
     running_ = false;
     if (!device_) {
         if (!quiet)
-            ShowInfo(
-                tr("Messung kann nicht gestoppt werden, da keine Messhardware initialisiert ist."));
+            dialogs().message(
+                tr("Info"),
+                tr("Messung kann nicht gestoppt werden, da keine Messhardware initialisiert ist."),
+                Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                Dialogs::Owner::ActiveWindow);
     } else if (!usb_) {
         device_->Stop();
         ReleaseDevice();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/zolt.h"
 #include "model/data_row.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@ class TGlobalVars;
 class TMessungInfo;
 class TSerZolt;
 class TUSBZolt;
-class TZolt;
 
 // One acquisition into a measurement, as the measurement page and the command-line tool
 // run it: the device of the configured type is created for it and released after it,
@@ -30,8 +30,8 @@ public:
         std::function<void()> OnChannelsChanged;
         // An online acquisition started (true) or ended (false).
         std::function<void(bool running)> OnRunningChanged;
-        // A memory read-out delivered its rows (also when it ended early).
-        std::function<void()> OnReadoutDone;
+        // A memory read-out delivered its rows (also when it ended early or failed).
+        std::function<void(const TZoltResult& result)> OnReadoutDone;
         // A blocking operation begins or ends (busy cursor).
         std::function<void(bool busy)> OnBusy;
     };
@@ -51,6 +51,9 @@ public:
     // Ends an online acquisition; with no device attached it says so (unless quiet).
     void Stop(bool quiet = false);
     bool IsRunning() const { return running_; }
+    // What the last acquisition came to: why it was refused or failed, or that it ended
+    // without a row; success while one runs or after one that received rows.
+    const TZoltResult& Result() const { return result_; }
 
     // The online poll interval for a configured interval: never below 100 ms.
     static int PollIntervalFor(qint32 measInterval);
@@ -68,7 +71,10 @@ private:
     void Status(const QString& text);
     void SetRunning(bool running);
     void StartDuration();
-    void ShowInfo(const QString& text);
+    // Shows `text` and makes it the result of a refused start.
+    void Refuse(const QString& text);
+    // A read-out's result from the device's; an empty memory is no success.
+    void FinishReadout(TZoltResult result);
     // Starts (or ends) following the row times of an online acquisition.
     void FollowTime(bool on);
     // False for a row past the 49.7-day limit of the row times (and every row after it);
@@ -89,4 +95,6 @@ private:
     bool pastTimeLimit_ = false;
     quint32 lastTime_ = 0;
     quint64 elapsedMs_ = 0;
+    quint64 rowsReceived_ = 0;
+    TZoltResult result_;
 };

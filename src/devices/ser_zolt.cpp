@@ -152,13 +152,14 @@ bool TSerZolt::ExpectOK() {
     return ReadReply() == QLatin1String("OK!");
 }
 
-void TSerZolt::GetStatusText(QString& text) {
+TZoltResult TSerZolt::GetStatusText(QString& text) {
     SendCommand(QStringLiteral("S?"));
     QThread::msleep(pacing_.beforeStatusMs);
     text = ReadReply();
-    if (text.isEmpty())
-        text = tr("Zolt-Stauts kann nicht ermittelt werden!\nÜberprüfen Sie, ob das Zolt korrekt "
-                  "angeschlossen wurde und im RAM-Modus läuft.");
+    if (!text.isEmpty()) return {};
+    text = tr("Zolt-Stauts kann nicht ermittelt werden!\nÜberprüfen Sie, ob das Zolt korrekt "
+              "angeschlossen wurde und im RAM-Modus läuft.");
+    return TZoltResult::Failed(TZoltResult::Code::NoDevice, text, false);
 }
 
 bool TSerZolt::SetDeviceTime(const QTime& time) {
@@ -222,12 +223,13 @@ bool TSerZolt::EndRecording() {
     return ExpectOK();
 }
 
-bool TSerZolt::Start() {
+TZoltResult TSerZolt::Start() {
     TZolt::Start();
     if (!OnData) {
-        dialogs().warning(tr("Fehler"), tr("Interner Fehler:\nDie Messung kann nicht gestartet "
-                                           "werden, da kein Datenhandler zugewiesen wurde!"));
-        return false;
+        const QString text = tr("Interner Fehler:\nDie Messung kann nicht gestartet werden, da "
+                                "kein Datenhandler zugewiesen wurde!");
+        dialogs().warning(tr("Fehler"), text);
+        return TZoltResult::Failed(TZoltResult::Code::Refused, text, true);
     }
     if (reader_) Stop();
     // The online mode needs other line settings, and the port is exclusive.
@@ -242,11 +244,10 @@ bool TSerZolt::Start() {
     QString error;
     if (!reader->StartAndOpen(&error)) {
         delete reader;
-        dialogs().error(PortErrorText(error));
-        return false;
+        return Fail(TZoltResult::Code::NoDevice, PortErrorText(error));
     }
     reader_ = reader;
-    return true;
+    return {};
 }
 
 void TSerZolt::Stop() {
@@ -268,27 +269,24 @@ void TSerZolt::ConnectionLost() {
     NotifyStopped(text);
 }
 
-void TSerZolt::ReadOutError(const QString& detail) {
-    dialogs().error(tr("Der Speicher des Zolt kann nicht ausgelesen werden:\n%1").arg(detail));
+TZoltResult TSerZolt::ReadOutError(TZoltResult::Code code, const QString& detail) {
+    return Fail(code, tr("Der Speicher des Zolt kann nicht ausgelesen werden:\n%1").arg(detail));
 }
 
-bool TSerZolt::ReadStoredRecords(TSerMemory& memory) {
+TZoltResult TSerZolt::ReadStoredRecords(TSerMemory& memory) {
     SendCommand(QStringLiteral("N?"));
     const QString reply = ReadReply();
-    if (reply.isEmpty()) {
-        ReadOutError(tr("Das Zolt antwortet nicht."));
-        return false;
-    }
+    if (reply.isEmpty())
+        return ReadOutError(TZoltResult::Code::NoDevice, tr("Das Zolt antwortet nicht."));
     std::array<qint64, kSerChannels> counts{};
     QString rest = reply.mid(2) + QLatin1Char(',');
     for (int c = 0; c < kSerChannels; ++c) {
         const qsizetype comma = rest.indexOf(QLatin1Char(','));
         bool ok = false;
         const qint64 n = comma < 0 ? -1 : rest.left(comma).trimmed().toLongLong(&ok);
-        if (!ok || n < 0 || n > 0xFFFFFFFFll) {
-            ReadOutError(tr("Ungültige Anzahl der Datensätze gelesen (\"%1\").").arg(reply));
-            return false;
-        }
+        if (!ok || n < 0 || n > 0xFFFFFFFFll)
+            return ReadOutError(TZoltResult::Code::Incomplete,
+                                tr("Ungültige Anzahl der Datensätze gelesen (\"%1\").").arg(reply));
         counts[c] = n;
         rest = rest.mid(comma + 1);
     }
@@ -299,10 +297,10 @@ bool TSerZolt::ReadStoredRecords(TSerMemory& memory) {
         SendCommand(QStringLiteral("K%1,1,%2?").arg(c + 1).arg(counts[c]));
         QThread::msleep(pacing_.beforeLinesMs);
         QStringList lines = ReadLines();
-        if (lines.isEmpty()) {
-            ReadOutError(tr("Das Zolt hat keine Datensätze für Kanal %1 geliefert.").arg(c + 1));
-            return false;
-        }
+        if (lines.isEmpty())
+            return ReadOutError(
+                TZoltResult::Code::Incomplete,
+                tr("Das Zolt hat keine Datensätze für Kanal %1 geliefert.").arg(c + 1));
         const qsizetype equals = lines.front().indexOf(QLatin1Char('='));
         if (equals >= 0) lines.front().remove(0, equals + 1);
         lines.removeLast();
@@ -319,13 +317,12 @@ bool TSerZolt::ReadStoredRecords(TSerMemory& memory) {
             const qint64 dt = line.left(comma).trimmed().toLongLong(&okT);
             const qint64 v = line.mid(comma + 1).trimmed().toLongLong(&okV);
             if (comma < 0 || !okT || !okV || dt < 0 || dt > 0xFFFFFFFFll || v < INT32_MIN / 10 ||
-                v > INT32_MAX / 10) {
-                ReadOutError(tr("Ungültiger Datensatz %1 für Kanal %2 gelesen (\"%3\").")
-                                 .arg(i + 1)
-                                 .arg(c + 1)
-                                 .arg(line));
-                return false;
-            }
+                v > INT32_MAX / 10)
+                return ReadOutError(TZoltResult::Code::Incomplete,
+                                    tr("Ungültiger Datensatz %1 für Kanal %2 gelesen (\"%3\").")
+                                        .arg(i + 1)
+                                        .arg(c + 1)
+                                        .arg(line));
             time += static_cast<quint64>(dt);
             if (time > kMaxTimeMs) {
                 memory.pastTimeLimit = true;
@@ -334,17 +331,15 @@ bool TSerZolt::ReadStoredRecords(TSerMemory& memory) {
             records.push_back({ValueCell(static_cast<qint32>(v * 10)), static_cast<quint32>(time)});
         }
     }
-    return true;
+    return {};
 }
 
-bool TSerZolt::ReadMemory() {
+TZoltResult TSerZolt::ReadMemory() {
     BusyScope busy([this](bool on) { SetBusy(on); });
-    if (!IsPortOpen() && !OpenPort(false)) {
-        dialogs().error(PortErrorText(lastPortError_));
-        return false;
-    }
+    if (!IsPortOpen() && !OpenPort(false))
+        return Fail(TZoltResult::Code::NoDevice, PortErrorText(lastPortError_));
     TSerMemory memory;
-    if (!ReadStoredRecords(memory)) return false;
+    if (TZoltResult read = ReadStoredRecords(memory); !read) return read;
     ShowProgress(15);
 
     TSerRows merged = MergeMemoryRecords(memory);
@@ -362,9 +357,6 @@ bool TSerZolt::ReadMemory() {
     ShowProgress(90);
     merged = {};
     ShowProgress(100);
-    if (memory.pastTimeLimit) {
-        dialogs().error(TimeLimitText());
-        return false;
-    }
-    return true;
+    if (memory.pastTimeLimit) return Fail(TZoltResult::Code::TimeLimit, TimeLimitText());
+    return {};
 }

@@ -36,12 +36,12 @@ public:
 
     void ReadValues(TDataRow& row) override;
     void Initialize() override;
-    void GetStatusText(QString& text) override;
+    TZoltResult GetStatusText(QString& text) override;
     // Stops a reader that is still running and closes the port before the object goes.
     void Release() override;
-    bool Start() override;
+    TZoltResult Start() override;
     void Stop() override;
-    bool ReadMemory() override;
+    TZoltResult ReadMemory() override;
 
     // "COM2" ... "COM6" for n = 2 ... 6, "COM1" otherwise.
     void SelectPort(int n);
@@ -82,8 +82,8 @@ private:
     void Log(const QString& text);
     void SendTriggerCommands(int channel, const std::function<QString(int)>& command);
     void ConnectionLost();
-    bool ReadStoredRecords(TSerMemory& memory);
-    void ReadOutError(const QString& detail);
+    TZoltResult ReadStoredRecords(TSerMemory& memory);
+    TZoltResult ReadOutError(TZoltResult::Code code, const QString& detail);
 
     qint32 comPort_;
     QSerialPort* port_ = nullptr;

@@ -76,10 +76,10 @@ void TUSBZolt::ReadValues(TDataRow& row) {
         if (Channels[c - 1]) row.push_back(CellOfWord(GetTemp(c)));
 }
 
-void TUSBZolt::GetStatusText(QString& text) {
+TZoltResult TUSBZolt::GetStatusText(QString& text) {
     if (Status == 0) {
-        text = tr("Es ist kein angeschlossenes Zolt erkannt worden!");
-        return;
+        text = NoDeviceText();
+        return TZoltResult::Failed(TZoltResult::Code::NoDevice, text, false);
     }
     QString channels;
     for (int c = 1; c <= 8; ++c)
@@ -92,13 +92,15 @@ void TUSBZolt::GetStatusText(QString& text) {
                .arg(Status)
                .arg(Version, serial) +
            tr("Verfügbare Kanäle:") + QLatin1Char('\n') + channels;
+    return {};
 }
 
-bool TUSBZolt::Start() {
+TZoltResult TUSBZolt::Start() {
+    if (Status == 0) return Fail(TZoltResult::Code::NoDevice, NoDeviceText());
     TZolt::Start();
     lastAnswer_ = StartTick;
     PollTimer()->start();
-    return true;
+    return {};
 }
 
 void TUSBZolt::Stop() {
@@ -109,60 +111,53 @@ void TUSBZolt::SetTriggerValue(qint32 value) {
     WriteSimple(17, value);
 }
 
+QString TUSBZolt::NoDeviceText() {
+    return tr("Es ist kein angeschlossenes Zolt erkannt worden!");
+}
+
 QString TUSBZolt::LostConnectionText() {
     return tr("Das Zolt antwortet nicht mehr. Die Messung wurde angehalten.");
 }
 
-bool TUSBZolt::ReadMemory() {
-    if (zoltType_ == 0) {
-        dialogs().message(tr("Info"),
-                          tr("Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht "
-                             "unterstützt!"),
-                          Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                          Dialogs::Owner::ActiveWindow);
-        return false;
-    }
+TZoltResult TUSBZolt::ReadMemory() {
+    if (zoltType_ == 0)
+        return Fail(TZoltResult::Code::Refused,
+                    tr("Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht "
+                       "unterstützt!"),
+                    true);
+    // Without a device every parameter reads as 0: that is no empty memory.
+    if (Status == 0) return Fail(TZoltResult::Code::NoDevice, NoDeviceText());
     qint32 iv = 0;
-    ReadSimple(15, &iv);
-    if (static_cast<quint32>(iv) > 1200) {
-        dialogs().message(tr("Fehler"),
-                          tr("Ungültiger Wert für Messinterval gelesen (%1). Messung kann nicht "
-                             "ausgelesen werden!")
-                              .arg(iv),
-                          Dialogs::Icon::Error, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                          Dialogs::Owner::ActiveWindow);
-        return false;
-    }
+    if (!ReadSimple(15, &iv)) return Fail(TZoltResult::Code::NoDevice, NoDeviceText());
+    if (static_cast<quint32>(iv) > 1200)
+        return Fail(TZoltResult::Code::Incomplete,
+                    tr("Ungültiger Wert für Messinterval gelesen (%1). Messung kann nicht "
+                       "ausgelesen werden!")
+                        .arg(iv));
     const quint32 interval = static_cast<quint32>(iv) * 500;
     qint32 n = 0;
-    ReadSimple(12, &n);
-    if (n <= 0) return true;
+    if (!ReadSimple(12, &n)) return Fail(TZoltResult::Code::NoDevice, NoDeviceText());
+    if (n <= 0) return {};
 
     SetBusy(true);
     TDataRow row(ActiveChannelCount() + 2);
     row.back() = 1;
     int shown = 0;
-    bool complete = true;
+    TZoltResult result;
     for (qint32 k = 0; k < n; ++k) {
         if (!ReadMemTemp()) {
             // A record the device did not deliver ends the read-out; what came so far stays.
-            dialogs().message(tr("Fehler"),
-                              tr("Der Speicher konnte nicht vollständig ausgelesen werden "
-                                 "(%1 von %2 Datensätzen).")
-                                  .arg(k)
-                                  .arg(n),
-                              Dialogs::Icon::Error, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                              Dialogs::Owner::ActiveWindow);
-            complete = false;
+            result = Fail(TZoltResult::Code::Incomplete,
+                          tr("Der Speicher konnte nicht vollständig ausgelesen werden "
+                             "(%1 von %2 Datensätzen).")
+                              .arg(k)
+                              .arg(n));
             break;
         }
         const quint64 time = static_cast<quint64>(k) * interval;
         if (time > kMaxTimeMs) {
             // Rows beyond 49.7 days would wrap to the start in the file's 32-bit times.
-            dialogs().message(tr("Fehler"), TimeLimitText(), Dialogs::Icon::Error,
-                              Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                              Dialogs::Owner::ActiveWindow);
-            complete = false;
+            result = Fail(TZoltResult::Code::TimeLimit, TimeLimitText());
             break;
         }
         row[0] = static_cast<quint32>(time);
@@ -177,5 +172,5 @@ bool TUSBZolt::ReadMemory() {
         Deliver(row);
     }
     SetBusy(false);
-    return complete;
+    return result;
 }

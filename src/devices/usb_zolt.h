@@ -29,15 +29,18 @@ public:
 
     void ReadValues(TDataRow& row) override;
     void Initialize() override;
-    void GetStatusText(QString& text) override;
-    bool Start() override;
+    TZoltResult GetStatusText(QString& text) override;
+    // Refused when no device was found at Initialize.
+    TZoltResult Start() override;
     void Stop() override;
-    bool ReadMemory() override;
+    TZoltResult ReadMemory() override;
     // Start temperature of a memory measurement, in tenths of a degree.
     void SetTriggerValue(qint32 value);
 
     // "Das Zolt antwortet nicht mehr. Die Messung wurde angehalten."
     static QString LostConnectionText();
+    // "Es ist kein angeschlossenes Zolt erkannt worden!"
+    static QString NoDeviceText();
 
 private:
     quint8 zoltType_;

@@ -1,5 +1,7 @@
 #include "devices/zolt.h"
 
+#include "platform/dialogs.h"
+
 #include <QTimer>
 
 #include <ctime>
@@ -25,10 +27,10 @@ void TZolt::Release() {
     delete this;
 }
 
-bool TZolt::Start() {
+TZoltResult TZolt::Start() {
     RowLog.clear();
     StartTick = TickCount();
-    return true;
+    return {};
 }
 
 void TZolt::Stop() {}
@@ -97,4 +99,12 @@ void TZolt::NotifyStopped(const QString& reason) {
     // Copied first: the receiver may release the device, and with it this handler.
     const TextHandler handler = OnStopped;
     if (handler) handler(reason);
+}
+
+TZoltResult TZolt::Fail(TZoltResult::Code code, const QString& text, bool information) {
+    if (information)
+        dialogs().info(text);
+    else
+        dialogs().error(text);
+    return TZoltResult::Failed(code, text, true);
 }

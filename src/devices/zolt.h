@@ -11,6 +11,29 @@
 
 class QTimer;
 
+// What a device operation or an acquisition came to: success, or what failed with the
+// message for the user. `shown` says whether the user has been told already (a message
+// box, or stderr in zoltctl); a result nobody has shown yet is for the caller to show.
+struct TZoltResult {
+    enum class Code {
+        Ok,
+        Refused,         // not with these settings or this model, or another one runs
+        NoDevice,        // no device answers, or its port cannot be opened
+        ConnectionLost,  // the device stopped answering during an online acquisition
+        NothingReceived, // the acquisition ended without a single row
+        Incomplete,      // a read-out ended early or got an answer it cannot use
+        TimeLimit,       // the 49.7-day limit of the row times was reached
+    };
+    Code code = Code::Ok;
+    QString message;
+    bool shown = false;
+
+    static TZoltResult Failed(Code code, QString message, bool shown) {
+        return {code, std::move(message), shown};
+    }
+    explicit operator bool() const { return code == Code::Ok; }
+};
+
 // Monotonic millisecond tick count; 32 bits wide like the time stamps the devices keep,
 // so differences are taken modulo 2^32.
 quint32 TickCount();
@@ -49,17 +72,19 @@ public:
     // did not answer, and then nothing is delivered.
     virtual void ReadValues(TDataRow& row) = 0;
     virtual void Initialize() = 0;
-    // Device information for a message box.
-    virtual void GetStatusText(QString& text) = 0;
+    // Device information for a message box into `text`; when there is none (no device),
+    // a failure whose message is in `text` as well. Shows nothing itself.
+    virtual TZoltResult GetStatusText(QString& text) = 0;
     // Disposes of the device; the object is gone afterwards.
     virtual void Release();
-    // Starts an online acquisition; false when it could not be started (the user has been
-    // told why).
-    virtual bool Start();
+    // Starts an online acquisition; a failure when it could not be started (the user has
+    // been told why).
+    virtual TZoltResult Start();
     virtual void Stop();
-    // Delivers every stored row through OnData before it returns; false when the read-out
-    // ended early (the user has been told why; rows delivered so far stay delivered).
-    virtual bool ReadMemory() = 0;
+    // Delivers every stored row through OnData before it returns; a failure when there is
+    // no device or the read-out ended early (the user has been told why; rows delivered so
+    // far stay delivered).
+    virtual TZoltResult ReadMemory() = 0;
 
     // True while the poll timer runs.
     bool IsRunning() const;
@@ -88,6 +113,8 @@ protected:
     // Tells the receiver that the device stopped a running acquisition by itself; the
     // caller must not touch the device afterwards (the receiver may release it).
     void NotifyStopped(const QString& reason);
+    // Shows `text` as an error (or as information) and returns it as a shown failure.
+    static TZoltResult Fail(TZoltResult::Code code, const QString& text, bool information = false);
 
     QTimer* PollTimer() const { return pollTimer_; }
 

@@ -2,6 +2,8 @@
 
 #include "platform/dialogs.h"
 
+#include <cmath>
+
 TReferenzInfo::TReferenzInfo() {
     Reset();
     SetChannelCount(3);
@@ -50,4 +52,11 @@ bool TReferenzInfo::BuildFromChannel(TReferenzInfo& reference, int channel,
     reference.rows_.swap(table);
     reference.RecountTimeOrder();
     return true;
+}
+
+std::optional<quint32> TReferenzInfo::ToleranceTenths(double degrees) {
+    if (!std::isfinite(degrees)) return std::nullopt;
+    const double tenths = std::nearbyint(std::fabs(degrees) * 10.0);
+    if (tenths > kMaxToleranceTenths) return std::nullopt;
+    return static_cast<quint32>(tenths);
 }

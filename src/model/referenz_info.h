@@ -2,6 +2,8 @@
 
 #include "model/messung_info.h"
 
+#include <optional>
+
 // A reference curve: a measurement with three fixed channels, the reference value and the
 // allowed deviations above and below it, all in tenths of a degree. Stored as .mref files
 // in the measurement file format.
@@ -27,6 +29,12 @@ public:
 
     static bool BuildFromChannel(TReferenzInfo& reference, int channel, const TMessungInfo& source,
                                  quint32 delta);
+
+    // A tolerance is a distance from the reference, so its sign does not matter: the
+    // magnitude of `degrees` in tenths, rounded. Nothing for a value that is no number or
+    // wider than the widest the devices measure (kMaxToleranceTenths).
+    static std::optional<quint32> ToleranceTenths(double degrees);
+    static constexpr quint32 kMaxToleranceTenths = 32767;
 
 protected:
     bool AcceptsLoaded(const TMessungInfo& read) const override;

@@ -1,5 +1,6 @@
 #include "references/extract_ref_form.h"
 
+#include "model/referenz_info.h"
 #include "platform/gui/input_prompts.h"
 #include "platform/window_geometry.h"
 
@@ -63,8 +64,8 @@ QString TExtractRefForm::DeltaText() const {
 
 void TExtractRefForm::Accept() {
     bool ok = false;
-    QLocale().toDouble(edtDelta->text(), &ok);
-    if (!ok) {
+    const double degrees = QLocale().toDouble(edtDelta->text(), &ok);
+    if (!ok || !TReferenzInfo::ToleranceTenths(degrees)) {
         ShowInvalidNumber(edtDelta);
         return;
     }

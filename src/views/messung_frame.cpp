@@ -124,7 +124,11 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     cb.OnRow = [this](const TDataRow& row) { HandleDataRow(row); };
     cb.OnStatusText = [this](const QString& text) { SetStatusText(text); };
     cb.OnChannelsChanged = [this] { BuildChannelViews(); };
-    cb.OnReadoutDone = [this] { ShowWholeMeasurement(); };
+    cb.OnReadoutDone = [this](const TZoltResult& result) {
+        ShowWholeMeasurement();
+        // An empty memory is told in the status line; failures have had their message box.
+        if (!result && !result.shown) SetStatusText(result.message);
+    };
     cb.OnBusy = [](bool busy) {
         if (busy)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -532,6 +536,10 @@ void TMessungFrame::ClearMeasurement() {
     for (QCPGraph* g : FSeries)
         g->data()->clear();
     FHaveData = false;
+    // The next measurement starts with the default temperature range, not at the bottom a
+    // freezer run left behind.
+    chValues->yAxis->setRange(0, 10);
+    ApplyTemperatureAxis();
     chValues->replot();
 }
 

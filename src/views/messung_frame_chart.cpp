@@ -390,10 +390,18 @@ void TMessungFrame::ExtractReference() {
         channel = form.Channel();
         deltaText = form.DeltaText();
     }
-    const double degrees = QLocale().toDouble(deltaText);
-    const auto delta = static_cast<quint32>(std::nearbyint(degrees * 10.0));
+    bool number = false;
+    const double degrees = QLocale().toDouble(deltaText, &number);
+    const auto delta = number ? TReferenzInfo::ToleranceTenths(degrees) : std::nullopt;
+    if (!delta) {
+        dialogs().error(
+            tr("Die Toleranz \"%1\" ist keine Zahl bis %2 °C.")
+                .arg(deltaText,
+                     QLocale().toString(TReferenzInfo::kMaxToleranceTenths / 10.0, 'f', 1)));
+        return;
+    }
     TReferenzInfo* reference = host_.NewReferenceDocument();
     if (!reference) return;
-    TReferenzInfo::BuildFromChannel(*reference, channel, m, delta);
+    TReferenzInfo::BuildFromChannel(*reference, channel, m, *delta);
     host_.ReferenceDocumentFilled();
 }

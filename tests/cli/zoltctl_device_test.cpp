@@ -193,6 +193,53 @@ TEST_F(ZoltctlDevice, StatusPrintsTheDeviceInformation) {
               "[  ] Kanal7\n[X] Kanal8\n");
 }
 
+// Every device failure ends with exit code 1 and its message on stderr; nothing is
+// written where nothing was received, and nothing goes to stdout.
+TEST_F(ZoltctlDevice, DeviceFailuresExitWithTheirMessage) {
+    const QString absent = "Fehler: Es ist kein angeschlossenes Zolt erkannt worden!";
+    const QString port = "kann nicht geöffnet werden";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> env;
+        QStringList args;
+        QString err;
+    } cases[] = {
+        {"status, unplugged", {}, {"status"}, absent},
+        {"readout, unplugged", {}, {"readout", path("f.zolt")}, absent},
+        {"measure, unplugged", {}, {"measure", path("f.zolt"), "--seconds", "1"}, absent},
+        {"empty memory",
+         {{"ZOLT3_TRANSPORT", "sim"}, {"ZOLT3_SIM_RECORDS", "0"}},
+         {"readout", path("f.zolt")},
+         "Fehler: Der Speicher des Zolt enthält keine Messwerte."},
+        {"interval out of range",
+         {{"ZOLT3_TRANSPORT", "sim"}, {"ZOLT3_SIM_INTERVAL", "1201"}},
+         {"readout", path("f.json")},
+         "Ungültiger Wert für Messinterval gelesen (1201)"},
+        {"serial status, no port", {}, {"status", "--type", "2", "--port", "3"}, "Zolt-Stauts"},
+        {"serial readout, no port", {}, {"readout", path("f.txt"), "--type=2", "--port=3"}, port},
+        {"serial measure, no port",
+         {},
+         {"measure", path("f.zolt"), "--type=2", "--port=3", "--seconds=1"},
+         port},
+    };
+    for (const Case& c : cases) {
+        // Unplugged: the real transport looking for a device that is not there.
+        env_.insert("ZOLT3_TRANSPORT", "libusb");
+        env_.insert("ZOLT3_USB_ID", "ffff:fffe");
+        env_.insert("ZOLT_COM3", path("no-such-tty"));
+        for (const auto& [name, value] : c.env)
+            env_.insert(name, value);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.err)) << c.what << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err.count(c.err), 1) << c.what << ": said once";
+        EXPECT_TRUE(r.out.isEmpty()) << c.what << ": " << r.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.args.value(1))) << c.what;
+        env_.remove("ZOLT3_SIM_RECORDS");
+        env_.remove("ZOLT3_SIM_INTERVAL");
+    }
+}
+
 TEST_F(ZoltctlDevice, BadCommandLinesAreRefusedBeforeTheDeviceIsTouched) {
     struct Case {
         QStringList args;

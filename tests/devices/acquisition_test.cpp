@@ -26,25 +26,34 @@ public:
             if (Channels[c]) row.push_back(static_cast<quint32>(100 * (c + 1)));
     }
     void Initialize() override {}
-    void GetStatusText(QString& text) override { text = QStringLiteral("fake"); }
-    bool Start() override {
+    TZoltResult GetStatusText(QString& text) override {
+        text = QStringLiteral("fake");
+        return {};
+    }
+    TZoltResult Start() override {
         TZolt::Start();
         PollTimer()->start();
-        return true;
+        return startResult;
     }
     void Stop() override { PollTimer()->stop(); }
-    bool ReadMemory() override {
+    TZoltResult ReadMemory() override {
         for (quint32 k = 0; k < stored; ++k) {
             ShowProgress(static_cast<int>((k + 1) * 100 / stored));
             Deliver({k * 1000, 200 + k, 300 + k, 1});
         }
-        return true;
+        return readResult;
     }
     void Release() override {
         ++*released;
         TZolt::Release();
     }
+    // The connection breaks while it measures, as a real device reports it.
+    void Lose(const QString& reason) {
+        Stop();
+        NotifyStopped(reason);
+    }
     quint32 stored = 3;
+    TZoltResult startResult, readResult;
     int* released = nullptr;
     std::function<quint32()> clock; // the time of the next online row; unset: real time
 };
@@ -61,7 +70,7 @@ protected:
         };
         cb.OnStatusText = [this](const QString& t) { status << t; };
         cb.OnRunningChanged = [this](bool r) { running << r; };
-        cb.OnReadoutDone = [this] { ++readouts; };
+        cb.OnReadoutDone = [this](const TZoltResult&) { ++readouts; };
         return std::make_unique<TAcquisition>(measurement, settings, cb,
                                               [this, channels](quint8 type, const TGlobalVars&) {
                                                   ++created;
@@ -217,6 +226,8 @@ TEST_F(AcquisitionTest, AMeasurementStopsAtTheLimitOfItsTimes) {
                              "erhalten.");
     EXPECT_EQ(running.last(), false);
     EXPECT_EQ(TAcquisition::Running(), nullptr);
+    EXPECT_EQ(a->Result().code, TZoltResult::Code::TimeLimit);
+    EXPECT_TRUE(a->Result().shown);
 
     // The next measurement starts afresh.
     now = 0;
@@ -226,4 +237,93 @@ TEST_F(AcquisitionTest, AMeasurementStopsAtTheLimitOfItsTimes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() >= 5; }, 5000));
     a->Stop();
     EXPECT_EQ(d.messages().size(), 1u);
+}
+
+// What an acquisition came to, for the page and zoltctl alike: a failure of the device
+// passes through with its message; an acquisition that got no row did not succeed.
+TEST_F(AcquisitionTest, ResultSaysWhatFailed) {
+    using Code = TZoltResult::Code;
+    const TZoltResult broken =
+        TZoltResult::Failed(Code::Incomplete, QStringLiteral("bis Satz 2"), true);
+    const TZoltResult absent = TZoltResult::Failed(Code::NoDevice, QStringLiteral("fehlt"), true);
+    struct Case {
+        const char* what;
+        quint8 mode;
+        quint32 stored;
+        TZoltResult deviceResult; // of the read-out (mode 1) or of Start (mode 0)
+        enum { StopAtOnce, StopAfterRows, LoseAfterRows } online;
+        Code code;
+        QString message;
+        bool shown;
+        bool rowsKept;
+    } cases[] = {
+        {"read-out", 1, 3, {}, Case::StopAtOnce, Code::Ok, "", false, true},
+        {"read-out ended early", 1, 2, broken, Case::StopAtOnce, Code::Incomplete, "bis Satz 2",
+         true, true},
+        {"empty memory",
+         1,
+         0,
+         {},
+         Case::StopAtOnce,
+         Code::NothingReceived,
+         "Der Speicher des Zolt enthält keine Messwerte.",
+         false,
+         false},
+        {"read-out without device", 1, 0, absent, Case::StopAtOnce, Code::NoDevice, "fehlt", true,
+         false},
+        {"online", 0, 0, {}, Case::StopAfterRows, Code::Ok, "", false, true},
+        {"online without device", 0, 0, absent, Case::StopAtOnce, Code::NoDevice, "fehlt", true,
+         false},
+        {"stopped before a row",
+         0,
+         0,
+         {},
+         Case::StopAtOnce,
+         Code::NothingReceived,
+         "Es wurden keine Messwerte empfangen.",
+         false,
+         false},
+        {"connection lost", 0, 0, {}, Case::LoseAfterRows, Code::ConnectionLost, "weg", true, true},
+    };
+    for (const Case& c : cases) {
+        ScopedScriptedDialogs d;
+        measurement.ClearRows();
+        settings.SetZoltType(1);
+        settings.SetZoltMode(c.mode);
+        settings.SetMeasInterval(100);
+        TZoltResult readoutResult;
+        auto factory = [&, this](quint8, const TGlobalVars&) {
+            auto* device = new FakeZolt({true, true});
+            device->released = &released;
+            device->stored = c.stored;
+            (c.mode == 1 ? device->readResult : device->startResult) = c.deviceResult;
+            lastDevice = device;
+            return device;
+        };
+        TAcquisition::Callbacks cb;
+        cb.OnRow = [this](const TDataRow& row) {
+            measurement.AddRow(TAcquisition::MapRow(measurement, row));
+        };
+        cb.OnReadoutDone = [&](const TZoltResult& r) { readoutResult = r; };
+        auto a = std::make_unique<TAcquisition>(measurement, settings, cb, factory);
+        const TAcquisition::Outcome outcome = a->Start();
+        if (outcome == TAcquisition::Outcome::Running) {
+            if (c.online != Case::StopAtOnce) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return measurement.RowCount() >= 2; }, 5000))
+                    << c.what;
+            }
+            if (c.online == Case::LoseAfterRows)
+                lastDevice->Lose(QStringLiteral("weg"));
+            else
+                a->Stop();
+        }
+        EXPECT_FALSE(a->IsRunning()) << c.what;
+        EXPECT_EQ(a->Result().code, c.code) << c.what;
+        EXPECT_EQ(a->Result().message, c.message) << c.what;
+        EXPECT_EQ(a->Result().shown, c.shown) << c.what;
+        EXPECT_EQ(measurement.RowCount() > 0, c.rowsKept) << c.what;
+        if (c.mode == 1) {
+            EXPECT_EQ(readoutResult.code, c.code) << "the page hears it: " << c.what;
+        }
+    }
 }

@@ -121,6 +121,38 @@ TEST_F(UsbZoltTest, StatusText) {
     EXPECT_EQ(text, "Es ist kein angeschlossenes Zolt erkannt worden!");
 }
 
+// Unplugged: the library answers every read with zeros, which is no empty memory and no
+// measurement. Start, read-out and status say that no device is there.
+TEST_F(UsbZoltTest, AnAbsentDeviceFailsEveryOperation) {
+    qputenv("ZOLT3_TRANSPORT", "libusb");
+    qputenv("ZOLT3_USB_ID", "ffff:fffe");
+    ScopedScriptedDialogs d;
+    TZoltPtr<TUSBZolt> device(new TUSBZolt(1));
+    ASSERT_EQ(device->Status, 0);
+    listen(*device);
+    const QString absent = "Es ist kein angeschlossenes Zolt erkannt worden!";
+
+    const TZoltResult read = device->ReadMemory();
+    EXPECT_EQ(read.code, TZoltResult::Code::NoDevice);
+    EXPECT_EQ(read.message, absent);
+    EXPECT_TRUE(read.shown);
+    const TZoltResult started = device->Start();
+    EXPECT_EQ(started.code, TZoltResult::Code::NoDevice);
+    EXPECT_FALSE(device->IsRunning());
+    ASSERT_EQ(d.calls().size(), 2u);
+    for (const auto& call : d.calls()) {
+        EXPECT_EQ(call.caption, "Fehler");
+        EXPECT_EQ(call.text, absent);
+    }
+    QString text;
+    const TZoltResult status = device->GetStatusText(text);
+    EXPECT_EQ(status.code, TZoltResult::Code::NoDevice);
+    EXPECT_FALSE(status.shown) << "the status is for its caller to show";
+    EXPECT_EQ(text, absent);
+    EXPECT_EQ(d.calls().size(), 2u);
+    EXPECT_TRUE(rows.empty());
+}
+
 TEST_F(UsbZoltTest, OnlineRowsHoldTheTimeAndThePresentChannels) {
     useSimulatedDevice(steadyWith({{"CHANNELS", "0x85"}}));
     TZoltPtr<TUSBZolt> device(new TUSBZolt(1));
@@ -224,7 +256,7 @@ TEST_F(UsbZoltTest, ReadOutRefusals) {
         TZoltPtr<TUSBZolt> device(new TUSBZolt(c.type, c.type == 1));
         listen(*device);
         rows.clear();
-        const bool complete = device->ReadMemory();
+        const TZoltResult complete = device->ReadMemory();
         if (c.text.isEmpty()) {
             EXPECT_TRUE(complete);
             EXPECT_EQ(rows, (std::vector<TDataRow>{{0, 215, 1}, {600000, 215, 1}}));
@@ -232,6 +264,9 @@ TEST_F(UsbZoltTest, ReadOutRefusals) {
             continue;
         }
         EXPECT_FALSE(complete) << c.text.toStdString();
+        EXPECT_EQ(complete.code,
+                  c.type == 0 ? TZoltResult::Code::Refused : TZoltResult::Code::Incomplete);
+        EXPECT_EQ(complete.message, c.text);
         EXPECT_TRUE(rows.empty()) << c.text.toStdString();
         ASSERT_EQ(d.calls().size(), 1u) << c.text.toStdString();
         EXPECT_EQ(d.last().caption, c.caption);
@@ -248,7 +283,7 @@ TEST_F(UsbZoltTest, ReadOutThatLosesTheDeviceKeepsTheRowsSoFar) {
         rows.push_back(row);
         if (rows.size() == 2) ProgReset(); // the processor stops: nothing answers any more
     };
-    EXPECT_FALSE(device->ReadMemory());
+    EXPECT_EQ(device->ReadMemory().code, TZoltResult::Code::Incomplete);
     EXPECT_EQ(rows, (std::vector<TDataRow>{{0, 215, 1}, {1000, 215, 1}})) << "no zero rows";
     ASSERT_EQ(d.calls().size(), 1u);
     EXPECT_EQ(d.last().caption, "Fehler");
@@ -292,6 +327,9 @@ TEST_F(UsbZoltTest, SilentDeviceEndsTheAcquisitionKeepingItsRows) {
     ASSERT_EQ(d.calls().size(), 1u);
     EXPECT_EQ(d.last().caption, "Fehler");
     EXPECT_EQ(d.last().text, "Das Zolt antwortet nicht mehr. Die Messung wurde angehalten.");
+    EXPECT_EQ(acquisition.Result().code, TZoltResult::Code::ConnectionLost);
+    EXPECT_EQ(acquisition.Result().message, d.last().text);
+    EXPECT_TRUE(acquisition.Result().shown);
     // The acquisition has let go of the device; a new one starts afresh.
     useSimulatedDevice(steadyWith({{"CHANNELS", "0x03"}}));
     ASSERT_EQ(acquisition.Start(), TAcquisition::Outcome::Running);

@@ -20,12 +20,15 @@ public:
             row[i] = 100 * samples + quint32(i);
     }
     void Initialize() override {}
-    void GetStatusText(QString& text) override { text = "ok"; }
-    bool ReadMemory() override { return true; }
-    bool Start() override {
+    TZoltResult GetStatusText(QString& text) override {
+        text = "ok";
+        return {};
+    }
+    TZoltResult ReadMemory() override { return {}; }
+    TZoltResult Start() override {
         TZolt::Start();
         PollTimer()->start();
-        return true;
+        return {};
     }
     void Stop() override { PollTimer()->stop(); }
     void Release() override {

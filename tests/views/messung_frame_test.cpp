@@ -188,6 +188,22 @@ TEST_F(FrameTest, TemperatureMinimumBelowZero) {
     }
 }
 
+// A freezer run pulls the axis below zero; the next (emptied) measurement begins with the
+// default range again instead of the old bottom.
+TEST_F(FrameTest, ANewMeasurementStartsWithTheDefaultTemperatureRange) {
+    quint32 time = 0;
+    for (qint32 v : {50, -120, -185})
+        frame.HandleDataRow({time += 1000, ValueCell(v), ValueCell(v)});
+    ASSERT_LE(frame.chart()->yAxis->range().lower, -18.5);
+    frame.ClearMeasurement();
+    EXPECT_DOUBLE_EQ(frame.chart()->yAxis->range().lower, 0.0);
+    for (qint32 v : {200, 250})
+        frame.HandleDataRow({time += 1000, ValueCell(v), ValueCell(v)});
+    EXPECT_DOUBLE_EQ(frame.chart()->yAxis->range().lower, 0.0);
+    EXPECT_GE(frame.chart()->yAxis->range().upper, 25.0);
+    EXPECT_LT(frame.chart()->yAxis->range().upper, 30.0) << "sized for the new rows";
+}
+
 // Past 24.8 days milliseconds no longer fit an int: the whole view, the track bar and
 // the scroll bar work on 64-bit times.
 TEST_F(FrameTest, MeasurementsLongerThanAnIntOfMilliseconds) {
@@ -300,13 +316,16 @@ TEST_F(FrameTest, ShowingAMissingReferenceAsksForOneAndGivesUpOnCancel) {
     EXPECT_TRUE(d.last().text.contains("*.mref"));
 }
 
+// A tolerance is a magnitude, the reference a signed temperature: a freezer channel at
+// -18.5 °C gives a band from -18.5 - d to -18.5 + d, whatever sign d was typed with.
 TEST_F(FrameTest, ExtractionBuildsAReferenceWithTheRoundedTolerance) {
+    const quint32 freezer = ValueCell(-185);
     for (quint32 i = 0; i < 1000; ++i)
-        frame.HandleDataRow({i * 500, 200 + i % 7, 300});
+        frame.HandleDataRow({i * 500, 200 + i % 7, freezer});
     struct Case {
         const char* text;
         quint32 tenths;
-    } cases[] = {{"2,5", 25}, {"0,25", 2}, {"0,35", 4}};
+    } cases[] = {{"2,5", 25}, {"0,25", 2}, {"0,35", 4}, {"-2,5", 25}, {"3276,7", 32767}};
     for (const Case& c : cases) {
         frame.SetExtractDialog([&](const QStringList& names) {
             EXPECT_EQ(names, (QStringList{"Kanal 1", "Kanal 3"}));
@@ -315,7 +334,22 @@ TEST_F(FrameTest, ExtractionBuildsAReferenceWithTheRoundedTolerance) {
         frame.ExtractReference();
         TReferenzInfo& ref = host.extracted;
         ASSERT_EQ(ref.RowCount(), 1000) << c.text;
-        EXPECT_EQ(ref.GetRow(999), (TDataRow{999 * 500, 300, c.tenths, c.tenths, 1})) << c.text;
+        EXPECT_EQ(ref.GetRow(999), (TDataRow{999 * 500, freezer, c.tenths, c.tenths, 1})) << c.text;
+        EXPECT_EQ(ref.UpperLimit(999), -185 + static_cast<qint64>(c.tenths)) << c.text;
+        EXPECT_EQ(ref.LowerLimit(999), -185 - static_cast<qint64>(c.tenths)) << c.text;
+    }
+    // No number, or wider than any device measures: said, and no reference page opens.
+    for (const char* text : {"abc", "3276,8", "1e12"}) {
+        ScopedScriptedDialogs d;
+        const int pages = host.referencePages;
+        frame.SetExtractDialog([&](const QStringList&) {
+            return std::optional<std::pair<int, QString>>({1, QString::fromLatin1(text)});
+        });
+        frame.ExtractReference();
+        EXPECT_EQ(host.referencePages, pages) << text;
+        ASSERT_EQ(d.calls().size(), 1u) << text;
+        EXPECT_EQ(d.last().text,
+                  QStringLiteral("Die Toleranz \"%1\" ist keine Zahl bis 3.276,7 °C.").arg(text));
     }
 
     ScopedScriptedDialogs d;
