@@ -1,11 +1,15 @@
 // Builds the pages that docs/ shows and saves each window as a PNG:
-//   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer ...]
-// "online" measures from the simulated USB logger for a few seconds.
+//   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer|refpage|selectref ...]
+// "online" measures from the simulated USB logger for a few seconds; "refpage" is the
+// reference editor, "selectref" the reference selection dialog.
 #include "analysis/analyse_info.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
 #include "platform/gui/qt_dialogs.h"
 #include "platform/settings_backend.h"
+#include "references/ref_grid_model.h"
+#include "references/referenz_frame.h"
+#include "references/select_ref_form.h"
 #include "settings/global_vars.h"
 #include "shell/languages.h"
 #include "shell/main_form.h"
@@ -18,8 +22,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cmath>
 
@@ -74,6 +80,18 @@ void fillFreezerRun(TMessungInfo& m) {
     }
 }
 
+// A hardening profile as support values: heat up, hold, quench, temper.
+void fillProfile(TReferenzInfo& ref, const QString& title) {
+    ref.Title = title;
+    const int rows[][4] = {
+        {0, 200, 50, 50},          {300000, 4500, 250, 250},  {600000, 8200, 150, 150},
+        {1800000, 8200, 100, 100}, {1860000, 1500, 400, 300}, {2100000, 600, 150, 150},
+        {2400000, 1800, 100, 100}, {3600000, 1800, 100, 100}, {4200000, 300, 150, 100}};
+    for (const auto& r : rows)
+        ref.AddRow(
+            {static_cast<quint32>(r[0]), ValueCell(r[1]), ValueCell(r[2]), ValueCell(r[3]), 1});
+}
+
 void save(QWidget* window, const QString& dir, const QString& name) {
     QTest::qWait(300);
     window->grab().save(QDir(dir).filePath(name));
@@ -116,6 +134,25 @@ int main(int argc, char** argv) {
             QTest::qWait(14000);
             save(&form, out, QStringLiteral("online%1.png").arg(suffix));
             form.action(QStringLiteral("actMeasurementStop"))->trigger();
+            continue;
+        }
+        if (shot == QLatin1String("refpage") || shot == QLatin1String("selectref")) {
+            TReferenzInfo* ref = form.NewReferenceDocument();
+            fillProfile(*ref, QStringLiteral("Härteprofil 820 °C"));
+            form.ReferenceDocumentFilled();
+            TReferenzFrame* refPage = form.ActiveReferencePage();
+            refPage->grid()->setCurrentIndex(refPage->gridModel()->index(4, 1));
+            if (shot == QLatin1String("refpage")) {
+                save(&form, out, QStringLiteral("refpage%1.png").arg(suffix));
+                continue;
+            }
+            fillProfile(*form.NewReferenceDocument(), QStringLiteral("Anlassen 180 °C"));
+            form.ReferenceDocumentFilled();
+            TSelectRefForm select(form.ReferencePages().entries(), &form);
+            select.show();
+            select.list()->setCurrentItem(select.list()->topLevelItem(0));
+            QTest::qWaitForWindowExposed(&select);
+            save(&select, out, QStringLiteral("selectref%1.png").arg(suffix));
             continue;
         }
         form.action(QStringLiteral("actMeasurementNew"))->trigger();
