@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QHeaderView>
+#include <QPainter>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -19,8 +19,8 @@ QIcon markIcon(bool accept) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(accept ? QColor(0x2e, 0x9d, 0x3f) : QColor(0xc9, 0x30, 0x2c), 3.2,
-                  Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(accept ? QColor(0x2e, 0x9d, 0x3f) : QColor(0xc9, 0x30, 0x2c), 3.2, Qt::SolidLine,
+                  Qt::RoundCap, Qt::RoundJoin));
     if (accept) {
         p.drawPolyline(QPolygonF({QPointF(5, 13), QPointF(10, 18), QPointF(19, 6)}));
     } else {
@@ -69,7 +69,7 @@ TSelectRefForm::TSelectRefForm(const QVector<RefPageEntry>& entries, QWidget* pa
 
     const WindowGeometry g = LoadWindowGeometry(objectName());
     move(g.left, g.top);
-    resize(std::clamp(g.width, 360, 700), std::clamp(g.height, 200, 500));
+    resize(std::clamp(g.width, 360, 520), std::clamp(g.height, 200, 300));
 }
 
 TSelectRefForm::~TSelectRefForm() {

@@ -71,13 +71,16 @@ TEST_F(RefFrameTest, InsertTakesTheMidpointRoundedTowardTheRowBefore) {
         {"odd first time", {{7, 300, 50, 40}}, 0, {3, 300, 50, 40, 1}},
         {"between rows", {{10000, 200, 50, 50}, {20000, 255, 50, 50}}, 1, {15000, 227, 50, 50, 1}},
         {"falling values", {{0, 255, 30, 11}, {1001, 200, 20, 10}}, 1, {500, 228, 25, 11, 1}},
-        {"below zero", {{0, -185, 20, 20}, {1000, -190, 20, 20}}, 1, {500, ValueCell(-187), 20, 20, 1}},
+        {"below zero",
+         {{0, -185, 20, 20}, {1000, -190, 20, 20}},
+         1,
+         {500, ValueCell(-187), 20, 20, 1}},
     };
     for (const Case& c : cases) {
         frame.Reference().ClearRows();
         for (const auto& r : c.rows)
-            frame.Reference().AddRow({static_cast<quint32>(r[0]), ValueCell(r[1]), ValueCell(r[2]),
-                                      ValueCell(r[3]), 1});
+            frame.Reference().AddRow(
+                {static_cast<quint32>(r[0]), ValueCell(r[1]), ValueCell(r[2]), ValueCell(r[3]), 1});
         frame.RefreshAfterLoad();
         frame.SetModified(false);
         focus(c.focused);
