@@ -230,6 +230,32 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Unbenannt</source>
         <translation>Unnamed</translation>
     </message>
+    <message>
+    <name>RefGridModel</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 °C</source>
+        <translation>%1 °C</translation>
+    </message>
+    <message>
+        <source>Zeit [s]</source>
+        <translation>Time [s]</translation>
+    </message>
+    <message>
+        <source>Temperatur [°C]</source>
+        <translation>Temperature [°C]</translation>
+    </message>
+    <message>
+        <source>Delta positiv [°C]</source>
+        <translation>Tolerance above [°C]</translation>
+    </message>
+    <message>
+        <source>Delta negativ [°C]</source>
+        <translation>Tolerance below [°C]</translation>
+    </message>
 </context>
 <context>
     <name>ReportError</name>
@@ -890,6 +916,26 @@ Email: info@trelwin.example</translation>
         <source>Hauptpasswort ändern</source>
         <translation>Change master password</translation>
     </message>
+    <message>
+        <source>Referenzwerte leeren</source>
+        <translation>Clear reference values</translation>
+    </message>
+    <message>
+        <source>Stützwert anhängen</source>
+        <translation>Append support value</translation>
+    </message>
+    <message>
+        <source>Stützwert löschen</source>
+        <translation>Delete support value</translation>
+    </message>
+    <message>
+        <source>Stützwert einfügen</source>
+        <translation>Insert support value</translation>
+    </message>
+    <message>
+        <source>Wollen Sie die Werte der aktuellen Referenz wirklich leeren?</source>
+        <translation>Do you really want to clear the values of the current reference?</translation>
+    </message>
 </context>
 <context>
     <name>TMessungFrame</name>
@@ -1221,11 +1267,55 @@ Do you want to continue anyway?</translation>
     <name>TReferenzFrame</name>
     <message>
         <source>Neue Referenz</source>
-        <translation>New Reference</translation>
+        <translation type="vanished">New Reference</translation>
     </message>
     <message>
         <source>Referenzkurve: %1 (%2 Stützwerte)</source>
-        <translation>Reference curve: %1 (%2 support points)</translation>
+        <translation type="vanished">Reference curve: %1 (%2 support points)</translation>
+    </message>
+    <message>
+        <source>Stützwert anhängen</source>
+        <translation>Append support value</translation>
+    </message>
+    <message>
+        <source>Stützwert löschen</source>
+        <translation>Delete support value</translation>
+    </message>
+    <message>
+        <source>Stützwert einfügen</source>
+        <translation>Insert support value</translation>
+    </message>
+    <message>
+        <source>Werte leeren</source>
+        <translation>Clear values</translation>
+    </message>
+    <message>
+        <source>Referenz laden</source>
+        <translation>Load reference</translation>
+    </message>
+    <message>
+        <source>Referenz speichern</source>
+        <translation>Save reference</translation>
+    </message>
+    <message>
+        <source>Referenz speichern als</source>
+        <translation>Save reference as</translation>
+    </message>
+    <message>
+        <source>Zeit [s]</source>
+        <translation>Time [s]</translation>
+    </message>
+    <message>
+        <source>Temperatur [°C]</source>
+        <translation>Temperature [°C]</translation>
+    </message>
+    <message>
+        <source>Wollen Sie die aktuell markierte Wertereihe wirklich löschen?</source>
+        <translation>Do you really want to delete the selected row of values?</translation>
+    </message>
+    <message>
+        <source>Stützwerte: %1</source>
+        <translation>Support values: %1</translation>
     </message>
 </context>
 <context>
@@ -1249,6 +1339,33 @@ Do you want to continue anyway?</translation>
     <message>
         <source>Die geladene Kurve kann nicht als Referenzkurve verwendet werden!</source>
         <translation>The loaded curve cannot be used as a reference curve!</translation>
+    </message>
+</context>
+<context>
+    <name>TSelectRefForm</name>
+    <message>
+        <source>Referenz auswählen</source>
+        <translation>Select reference</translation>
+    </message>
+    <message>
+        <source>Übernehmen</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Referenz aus Datei laden</source>
+        <translation>Load reference from file</translation>
+    </message>
+    <message>
+        <source>Beschreibung</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Dateiname</source>
+        <translation>File name</translation>
     </message>
 </context>
 <context>

@@ -113,6 +113,11 @@ void TMainForm::CreateActions() {
             if (TMessungFrame* p = ActiveMeasurementPage()) f(p);
         };
     };
+    auto refPage = [this](auto f) {
+        return [this, f] {
+            if (TReferenzFrame* p = ActiveReferencePage()) f(p);
+        };
+    };
     const Def defs[] = {
         {"actMeasurementNew", "Messung", 8, [this] { NewMeasurementPage(); }},
         {"actMeasurementOpen", "Messung", 3, [this] { OpenMeasurement(QString()); }},
@@ -138,6 +143,13 @@ void TMainForm::CreateActions() {
         {"actRefSaveAs", "Referenz", 5, [this] { SaveReference(true); }},
         {"actRefDelete", "Referenz", 13, [this] { DeleteReference(); }},
         {"actRefClose", "Referenz", 9, [this] { CloseReference(); }},
+        {"actRefClear", "Referenz", 10, [this] { ClearReference(); }},
+        {"actRefValueAdd", "Referenz", 15,
+         refPage([](TReferenzFrame* p) { p->AppendSupportValue(); })},
+        {"actRefValueDel", "Referenz", 16,
+         refPage([](TReferenzFrame* p) { p->DeleteSupportValue(); })},
+        {"actRefValueIns", "Referenz", 21,
+         refPage([](TReferenzFrame* p) { p->InsertSupportValue(); })},
     };
     for (const Def& d : defs) {
         auto* a = new QAction(ActionIcon(d.icon), QString(), this);
@@ -254,6 +266,10 @@ void TMainForm::RetranslateUi() {
         {"actRefSaveAs", tr("Referenz speichern als")},
         {"actRefDelete", tr("Referenz löschen")},
         {"actRefClose", tr("Referenz schließen")},
+        {"actRefClear", tr("Referenzwerte leeren")},
+        {"actRefValueAdd", tr("Stützwert anhängen")},
+        {"actRefValueDel", tr("Stützwert löschen")},
+        {"actRefValueIns", tr("Stützwert einfügen")},
     };
     for (auto it = actionTexts.begin(); it != actionTexts.end(); ++it)
         FActions[it.key()]->setText(it.value());
@@ -351,6 +367,22 @@ void TMainForm::ReferenceDocumentFilled() {
     }
 }
 
+RefPageSource TMainForm::ReferencePages() {
+    RefPageSource source;
+    source.entries = [this] {
+        QVector<RefPageEntry> entries;
+        for (int i = 0; i < pctrlMain->count(); ++i)
+            if (auto* view =
+                    qobject_cast<TReferenzFrame*>(ViewOf(i, QString::fromLatin1(kReferencePrefix))))
+                entries.append({view->Reference().Title, pctrlMain->tabText(i), i});
+        return entries;
+    };
+    source.pageAt = [this](int tab) {
+        return qobject_cast<TReferenzFrame*>(ViewOf(tab, QString::fromLatin1(kReferencePrefix)));
+    };
+    return source;
+}
+
 TMessungFrame* TMainForm::NewMeasurementPage() {
     auto* view = new TMessungFrame(*this);
     AddPage(tr("Neue Messung"), view, QString::fromLatin1(kMeasurementPrefix));
@@ -358,7 +390,7 @@ TMessungFrame* TMainForm::NewMeasurementPage() {
 }
 
 TReferenzFrame* TMainForm::NewReferencePage() {
-    auto* view = new TReferenzFrame;
+    auto* view = new TReferenzFrame([this](const QString& name) { return action(name); });
     AddPage(tr("Neue Referenz"), view, QString::fromLatin1(kReferencePrefix));
     return view;
 }
@@ -479,8 +511,15 @@ void TMainForm::SaveReference(bool saveAs) {
     if (page->Reference().Save(saveAs, FSettings->MasterPW())) {
         SetActiveTabCaption(page->Reference().FileName);
         page->SetModified(false);
-        page->RefreshAfterLoad();
     }
+}
+
+void TMainForm::ClearReference() {
+    TReferenzFrame* page = ActiveReferencePage();
+    if (!page) return;
+    if (dialogs().confirm(tr("Wollen Sie die Werte der aktuellen Referenz wirklich leeren?"),
+                          Dialogs::Answer::Yes, Dialogs::Owner::MainWindow))
+        page->ClearSupportValues();
 }
 
 void TMainForm::CloseReference() {
@@ -574,6 +613,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape) {
+        // Escape in a reference cell cancels the typing, not the program.
+        if (TReferenzFrame* page = ActiveReferencePage(); page && page->IsEditingCell())
+            return QMainWindow::eventFilter(watched, event);
         close();
         return true;
     }

@@ -40,6 +40,7 @@ public:
     TGlobalVars& settings() override { return *FSettings; }
     TReferenzInfo* NewReferenceDocument() override;
     void ReferenceDocumentFilled() override;
+    RefPageSource ReferencePages() override;
 
     TMessungFrame* ActiveMeasurementPage() const;
     TReferenzFrame* ActiveReferencePage() const;
@@ -73,6 +74,7 @@ private:
     void SaveReference(bool saveAs);
     void CloseReference();
     void DeleteReference();
+    void ClearReference();
     void Routed(const QString& measurementAction, const QString& referenceAction);
     void SwitchLanguage();
     void ShowHelp();

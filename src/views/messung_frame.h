@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/data_row.h"
+#include "references/referenz_frame.h"
+#include "references/select_ref_form.h"
 
 #include <QHash>
 #include <QPointer>
@@ -45,6 +47,8 @@ public:
     virtual TReferenzInfo* NewReferenceDocument() = 0;
     // The document of that page was filled.
     virtual void ReferenceDocumentFilled() = 0;
+    // The reference pages open beside this page, for the reference selection.
+    virtual RefPageSource ReferencePages() { return {}; }
 };
 
 // The page that shows one measurement: chart, value list and info page, and the
@@ -122,12 +126,19 @@ public:
     // Replaces the extraction dialog (tests): channel index and tolerance text, or nothing.
     using ExtractDialog = std::function<std::optional<std::pair<int, QString>>(const QStringList&)>;
     void SetExtractDialog(ExtractDialog dialog) { FExtractDialog = std::move(dialog); }
+    // Replaces the reference selection dialog (tests).
+    void SetSelectDialog(SelectRefDialog dialog) { FSelectDialog = std::move(dialog); }
+    // The reference page the drawn reference was copied from, while it is open.
+    TReferenzFrame* referenceSource() const { return FReferenceSource; }
 
 Q_SIGNALS:
     // The document's title changed (tab captions do not follow it, the chart title does).
     void measurementLoaded();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    // Takes the reference over again when the page it came from has changed since.
+    void FollowReferenceSource();
     void FillInfoPage();
     void UpdateChartTitle();
     void UpdateScrollBar();
@@ -186,6 +197,9 @@ protected:
     QVector<QCPGraph*> FSeries;
     QPointer<QCPGraph> FRefUpper, FRefLower;
     ExtractDialog FExtractDialog;
+    SelectRefDialog FSelectDialog;
+    QPointer<TReferenzFrame> FReferenceSource;
+    quint64 FReferenceRevision = 0;
 
 private:
     void BuildToolbar();

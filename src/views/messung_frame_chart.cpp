@@ -5,6 +5,7 @@
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "references/extract_ref_form.h"
+#include "references/referenz_frame.h"
 #include "views/messung_frame.h"
 #include "views/value_list_model.h"
 
@@ -356,12 +357,33 @@ void TMessungFrame::ShowReference(bool on) {
 }
 
 void TMessungFrame::SelectReference() {
-    // Until the selection dialog exists the reference comes from a file; a file that is
-    // no reference leaves the current one as it is.
-    TReferenzInfo chosen;
-    if (!chosen.Load(QString(), QString())) return;
-    FReference->Assign(chosen);
-    if (FReference->RowCount() > 0) LoadReferenceSeries();
+    TReferenzFrame* from = nullptr;
+    if (!SelectReferenceInto(*FReference, host_.ReferencePages(), FSelectDialog, this, &from))
+        return;
+    // A reference taken from a page follows that page's edits (see showEvent).
+    FReferenceSource = from;
+    FReferenceRevision = from ? from->Revision() : 0;
+    LoadReferenceSeries();
+    if (FShowReference && FAutoScale)
+        ApplyTemperatureAxis();
+    else if (FShowReference)
+        RescaleValueAxis();
+}
+
+void TMessungFrame::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FollowReferenceSource();
+}
+
+void TMessungFrame::FollowReferenceSource() {
+    if (!FReferenceSource || FReferenceSource->Revision() == FReferenceRevision) return;
+    FReference->Assign(FReferenceSource->Reference());
+    FReferenceRevision = FReferenceSource->Revision();
+    LoadReferenceSeries();
+    if (FShowReference && FAutoScale)
+        ApplyTemperatureAxis();
+    else if (FShowReference)
+        RescaleValueAxis();
 }
 
 void TMessungFrame::ExtractReference() {

@@ -309,11 +309,25 @@ TEST_F(FrameTest, ReferenceBandIsDrawnAroundTheReference) {
 
 TEST_F(FrameTest, ShowingAMissingReferenceAsksForOneAndGivesUpOnCancel) {
     ScopedScriptedDialogs d;
+    int selections = 0;
+    auto choice = TSelectRefForm::Choice::LoadFile;
+    frame.SetSelectDialog([&](const QVector<RefPageEntry>& entries) {
+        ++selections;
+        EXPECT_TRUE(entries.isEmpty());
+        return std::pair{choice, -1};
+    });
+    // The selection's "load a file", then the file dialog cancelled.
     d.cancelFile();
     frame.ShowReference(true);
     EXPECT_FALSE(frame.referenceShown());
     ASSERT_EQ(d.calls().size(), 1u);
     EXPECT_TRUE(d.last().text.contains("*.mref"));
+    // The selection itself cancelled: no file dialog.
+    choice = TSelectRefForm::Choice::Cancel;
+    frame.ShowReference(true);
+    EXPECT_FALSE(frame.referenceShown());
+    EXPECT_EQ(d.calls().size(), 1u);
+    EXPECT_EQ(selections, 2);
 }
 
 // A tolerance is a magnitude, the reference a signed temperature: a freezer channel at

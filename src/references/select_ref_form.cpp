@@ -1,0 +1,132 @@
+#include "references/select_ref_form.h"
+
+#include "model/referenz_info.h"
+#include "platform/window_geometry.h"
+#include "references/referenz_frame.h"
+#include "views/action_icons.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+// The dialog's own buttons: a check mark to accept, a cross to cancel.
+QIcon markIcon(bool accept) {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(accept ? QColor(0x2e, 0x9d, 0x3f) : QColor(0xc9, 0x30, 0x2c), 3.2, Qt::SolidLine,
+                  Qt::RoundCap, Qt::RoundJoin));
+    if (accept) {
+        p.drawPolyline(QPolygonF({QPointF(5, 13), QPointF(10, 18), QPointF(19, 6)}));
+    } else {
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+    }
+    return QIcon(pixmap);
+}
+} // namespace
+
+TSelectRefForm::TSelectRefForm(const QVector<RefPageEntry>& entries, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("SelectRefForm"));
+    setWindowTitle(tr("Referenz auswählen"));
+    setWindowFlag(Qt::Tool);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* bar = new QToolBar(this);
+    bar->setOrientation(Qt::Vertical);
+    bar->setIconSize(QSize(24, 24));
+    auto button = [&](const char* name, const QString& hint, const QIcon& icon, auto run) {
+        QAction* a = bar->addAction(icon, hint);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        connect(a, &QAction::triggered, this, run);
+    };
+    button("btnOK", tr("Übernehmen"), markIcon(true), [this] { Accept(); });
+    button("btnCancel", tr("Abbrechen"), markIcon(false), [this] { reject(); });
+    button("btnload", tr("Referenz aus Datei laden"), ActionIcon(3), [this] { LoadFile(); });
+    layout->addWidget(bar);
+
+    vstRef = new QTreeWidget(this);
+    vstRef->setObjectName(QStringLiteral("vstRef"));
+    vstRef->setRootIsDecorated(false);
+    vstRef->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vstRef->setHeaderLabels({tr("Beschreibung"), tr("Dateiname")});
+    vstRef->header()->resizeSection(0, 150);
+    vstRef->header()->resizeSection(1, 150);
+    for (const RefPageEntry& e : entries) {
+        auto* item = new QTreeWidgetItem(vstRef, {e.title, e.caption});
+        item->setData(0, Qt::UserRole, e.tab);
+    }
+    vstRef->setCurrentItem(nullptr);
+    connect(vstRef, &QTreeWidget::itemDoubleClicked, this, [this] { Accept(); });
+    layout->addWidget(vstRef, 1);
+
+    const WindowGeometry g = LoadWindowGeometry(objectName());
+    move(g.left, g.top);
+    resize(std::clamp(g.width, 360, 520), std::clamp(g.height, 200, 300));
+}
+
+TSelectRefForm::~TSelectRefForm() {
+    SaveWindowGeometry(objectName(), pos().y(), pos().x(), width(), height());
+}
+
+int TSelectRefForm::chosenTab() const {
+    if (FChoice != Choice::Page || !vstRef->currentItem()) return -1;
+    return vstRef->currentItem()->data(0, Qt::UserRole).toInt();
+}
+
+bool TSelectRefForm::Accept() {
+    if (!vstRef->currentItem()) {
+        QApplication::beep();
+        return false;
+    }
+    FChoice = Choice::Page;
+    accept();
+    return true;
+}
+
+void TSelectRefForm::LoadFile() {
+    FChoice = Choice::LoadFile;
+    accept();
+}
+
+bool SelectReferenceInto(TReferenzInfo& target, const RefPageSource& pages,
+                         const SelectRefDialog& dialog, QWidget* parent, TReferenzFrame** from) {
+    if (from) *from = nullptr;
+    const QVector<RefPageEntry> entries = pages.entries ? pages.entries() : QVector<RefPageEntry>();
+    TSelectRefForm::Choice choice = TSelectRefForm::Choice::Cancel;
+    int tab = -1;
+    if (dialog) {
+        std::tie(choice, tab) = dialog(entries);
+    } else {
+        TSelectRefForm form(entries, parent);
+        if (form.exec() == QDialog::Accepted) {
+            choice = form.choice();
+            tab = form.chosenTab();
+        }
+    }
+    switch (choice) {
+    case TSelectRefForm::Choice::Page: {
+        TReferenzFrame* page = pages.pageAt ? pages.pageAt(tab) : nullptr;
+        if (!page) return false;
+        target.Assign(page->Reference());
+        if (from) *from = page;
+        return true;
+    }
+    case TSelectRefForm::Choice::LoadFile: {
+        TReferenzInfo loaded;
+        if (!loaded.Load(QString(), QString())) return false;
+        target.Assign(loaded);
+        return true;
+    }
+    case TSelectRefForm::Choice::Cancel:
+        break;
+    }
+    return false;
+}
