@@ -230,7 +230,8 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Unbenannt</source>
         <translation>Unnamed</translation>
     </message>
-    <message>
+</context>
+<context>
     <name>RefGridModel</name>
     <message>
         <source>%1 s</source>

@@ -105,22 +105,24 @@ void addFurnaceRanges(TAnalyseInfo& a) {
         b->Color = r.color;
         b->Transparency = 70;
     }
-    // A hardening profile as support values: heat up, hold, quench, temper.
-    void fillProfile(TReferenzInfo & ref, const QString& title) {
-        ref.Title = title;
-        const int rows[][4] = {
-            {0, 200, 50, 50},          {300000, 4500, 250, 250},  {600000, 8200, 150, 150},
-            {1800000, 8200, 100, 100}, {1860000, 1500, 400, 300}, {2100000, 600, 150, 150},
-            {2400000, 1800, 100, 100}, {3600000, 1800, 100, 100}, {4200000, 300, 150, 100}};
-        for (const auto& r : rows)
-            ref.AddRow(
-                {static_cast<quint32>(r[0]), ValueCell(r[1]), ValueCell(r[2]), ValueCell(r[3]), 1});
-    }
+}
 
-    void save(QWidget * window, const QString& dir, const QString& name) {
-        QTest::qWait(300);
-        window->grab().save(QDir(dir).filePath(name));
-    }
+// A hardening profile as support values: heat up, hold, quench, temper.
+void fillProfile(TReferenzInfo& ref, const QString& title) {
+    ref.Title = title;
+    const int rows[][4] = {
+        {0, 200, 50, 50},          {300000, 4500, 250, 250},  {600000, 8200, 150, 150},
+        {1800000, 8200, 100, 100}, {1860000, 1500, 400, 300}, {2100000, 600, 150, 150},
+        {2400000, 1800, 100, 100}, {3600000, 1800, 100, 100}, {4200000, 300, 150, 100}};
+    for (const auto& r : rows)
+        ref.AddRow(
+            {static_cast<quint32>(r[0]), ValueCell(r[1]), ValueCell(r[2]), ValueCell(r[3]), 1});
+}
+
+void save(QWidget* window, const QString& dir, const QString& name) {
+    QTest::qWait(300);
+    window->grab().save(QDir(dir).filePath(name));
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -176,66 +178,67 @@ int main(int argc, char** argv) {
             dialog.newEdit()->setText(QStringLiteral("geheim"));
             dialog.confirmEdit()->setText(QStringLiteral("geheim"));
             save(&dialog, out, QStringLiteral("masterpwdialog%1.png").arg(suffix));
-            if (shot == QLatin1String("refpage") || shot == QLatin1String("selectref")) {
-                TReferenzInfo* ref = form.NewReferenceDocument();
-                fillProfile(*ref, QStringLiteral("Härteprofil 820 °C"));
-                form.ReferenceDocumentFilled();
-                TReferenzFrame* refPage = form.ActiveReferencePage();
-                refPage->grid()->setCurrentIndex(refPage->gridModel()->index(4, 1));
-                if (shot == QLatin1String("refpage")) {
-                    save(&form, out, QStringLiteral("refpage%1.png").arg(suffix));
-                    continue;
-                }
-                fillProfile(*form.NewReferenceDocument(), QStringLiteral("Anlassen 180 °C"));
-                form.ReferenceDocumentFilled();
-                TSelectRefForm select(form.ReferencePages().entries(), &form);
-                select.show();
-                select.list()->setCurrentItem(select.list()->topLevelItem(0));
-                QTest::qWaitForWindowExposed(&select);
-                save(&select, out, QStringLiteral("selectref%1.png").arg(suffix));
-                continue;
-            }
-            form.action(QStringLiteral("actMeasurementNew"))->trigger();
-            TMessungFrame* page = form.ActiveMeasurementPage();
-            if (shot == QLatin1String("rangedialog")) {
-                addFurnaceRanges(page->Analysis());
-                TConfigAnalysisForm dialog(page->Analysis(), &form);
-                dialog.show();
-                dialog.FocusRow(0);
-                save(&dialog, out, QStringLiteral("rangedialog%1.png").arg(suffix));
-                continue;
-            }
-            if (shot == QLatin1String("freezer"))
-                fillFreezerRun(page->Measurement());
-            else
-                fillFurnaceRun(page->Measurement());
-            page->RefreshFromMeasurement(true);
-            if (shot == QLatin1String("freezer")) {
-                TReferenzInfo::BuildFromChannel(page->Reference(), 1, page->Measurement(), 20);
-                page->SetAutoScale(true);
-                page->ShowReference(true);
-            } else if (shot == QLatin1String("long")) {
-                page->SetAutoScale(true);
-            } else if (shot == QLatin1String("zoom")) {
-                page->chart()->xAxis->setRange(400, 700);
-                page->SetTimeWindow(300000);
-            } else if (shot == QLatin1String("reference")) {
-                TReferenzInfo::BuildFromChannel(page->Reference(), 2, page->Measurement(), 250);
-                page->SetAutoScale(true);
-                page->ShowReference(true);
-            } else if (shot == QLatin1String("analysis")) {
-                addFurnaceRanges(page->Analysis());
-                if (auto* combo = page->findChild<QComboBox*>(QStringLiteral("comboChannel")))
-                    combo->setCurrentIndex(2);
-                page->SetAutoScale(true);
-                page->RunAnalysis();
-                page->findChild<QTabWidget*>()->setCurrentIndex(0);
-                if (auto* side = page->findChild<QWidget*>(QStringLiteral("tabAnalysis")))
-                    if (auto* tabs =
-                            qobject_cast<QTabWidget*>(side->parentWidget()->parentWidget()))
-                        tabs->setCurrentWidget(side);
-            }
-            save(&form, out, QStringLiteral("%1%2.png").arg(shot, suffix));
+            continue;
         }
-        return 0;
+        if (shot == QLatin1String("refpage") || shot == QLatin1String("selectref")) {
+            TReferenzInfo* ref = form.NewReferenceDocument();
+            fillProfile(*ref, QStringLiteral("Härteprofil 820 °C"));
+            form.ReferenceDocumentFilled();
+            TReferenzFrame* refPage = form.ActiveReferencePage();
+            refPage->grid()->setCurrentIndex(refPage->gridModel()->index(4, 1));
+            if (shot == QLatin1String("refpage")) {
+                save(&form, out, QStringLiteral("refpage%1.png").arg(suffix));
+                continue;
+            }
+            fillProfile(*form.NewReferenceDocument(), QStringLiteral("Anlassen 180 °C"));
+            form.ReferenceDocumentFilled();
+            TSelectRefForm select(form.ReferencePages().entries(), &form);
+            select.show();
+            select.list()->setCurrentItem(select.list()->topLevelItem(0));
+            QTest::qWaitForWindowExposed(&select);
+            save(&select, out, QStringLiteral("selectref%1.png").arg(suffix));
+            continue;
+        }
+        form.action(QStringLiteral("actMeasurementNew"))->trigger();
+        TMessungFrame* page = form.ActiveMeasurementPage();
+        if (shot == QLatin1String("rangedialog")) {
+            addFurnaceRanges(page->Analysis());
+            TConfigAnalysisForm dialog(page->Analysis(), &form);
+            dialog.show();
+            dialog.FocusRow(0);
+            save(&dialog, out, QStringLiteral("rangedialog%1.png").arg(suffix));
+            continue;
+        }
+        if (shot == QLatin1String("freezer"))
+            fillFreezerRun(page->Measurement());
+        else
+            fillFurnaceRun(page->Measurement());
+        page->RefreshFromMeasurement(true);
+        if (shot == QLatin1String("freezer")) {
+            TReferenzInfo::BuildFromChannel(page->Reference(), 1, page->Measurement(), 20);
+            page->SetAutoScale(true);
+            page->ShowReference(true);
+        } else if (shot == QLatin1String("long")) {
+            page->SetAutoScale(true);
+        } else if (shot == QLatin1String("zoom")) {
+            page->chart()->xAxis->setRange(400, 700);
+            page->SetTimeWindow(300000);
+        } else if (shot == QLatin1String("reference")) {
+            TReferenzInfo::BuildFromChannel(page->Reference(), 2, page->Measurement(), 250);
+            page->SetAutoScale(true);
+            page->ShowReference(true);
+        } else if (shot == QLatin1String("analysis")) {
+            addFurnaceRanges(page->Analysis());
+            if (auto* combo = page->findChild<QComboBox*>(QStringLiteral("comboChannel")))
+                combo->setCurrentIndex(2);
+            page->SetAutoScale(true);
+            page->RunAnalysis();
+            page->findChild<QTabWidget*>()->setCurrentIndex(0);
+            if (auto* side = page->findChild<QWidget*>(QStringLiteral("tabAnalysis")))
+                if (auto* tabs = qobject_cast<QTabWidget*>(side->parentWidget()->parentWidget()))
+                    tabs->setCurrentWidget(side);
+        }
+        save(&form, out, QStringLiteral("%1%2.png").arg(shot, suffix));
     }
+    return 0;
+}
