@@ -46,8 +46,9 @@ const TMessungInfo& measurement() {
 }
 
 QString scratch(const char* name) {
-    static QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/zolt-bench-XXXXXX")
-                                                       : QDir::tempPath() + "/zolt-bench-XXXXXX");
+    static QTemporaryDir dir(QDir("/dev/shm").exists()
+                                 ? QStringLiteral("/dev/shm/zolt-bench-XXXXXX")
+                                 : QDir::tempPath() + "/zolt-bench-XXXXXX");
     return dir.filePath(QString::fromLatin1(name));
 }
 

@@ -279,8 +279,7 @@ void writeValues(lxw_workbook* wb, const MeasurementTable& table) {
 }
 
 void writeDetails(lxw_workbook* wb, const TMessungInfo& m) {
-    using E = SpreadsheetExport;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, E::tr("Angaben").toUtf8());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, SpreadsheetExport::tr("Angaben").toUtf8());
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
     lxw_format* dateTime = workbook_add_format(wb);
@@ -300,17 +299,18 @@ void writeDetails(lxw_workbook* wb, const TMessungInfo& m) {
         writeText(ws, row, 1, value, format);
         ++row;
     };
-    field(E::tr("Titel"), m.Title);
-    field(E::tr("Benutzer"), m.User);
-    field(E::tr("Beschreibung"), m.Description, wrap);
-    writeText(ws, row, 0, E::tr("Beginn"), bold);
+    field(SpreadsheetExport::tr("Titel"), m.Title);
+    field(SpreadsheetExport::tr("Benutzer"), m.User);
+    field(SpreadsheetExport::tr("Beschreibung"), m.Description, wrap);
+    writeText(ws, row, 0, SpreadsheetExport::tr("Beginn"), bold);
     // The start is an OLE date: the same day count the sheet's dates use.
     if (m.StartTime != 0) worksheet_write_number(ws, row, 1, m.StartTime, dateTime);
     ++row;
-    field(E::tr("Datei"), m.FileName.isEmpty() ? QString() : QDir::toNativeSeparators(m.FileName));
+    field(SpreadsheetExport::tr("Datei"),
+          m.FileName.isEmpty() ? QString() : QDir::toNativeSeparators(m.FileName));
     ++row;
-    writeText(ws, row, 0, E::tr("Marker [s]"), bold);
-    writeText(ws, row, 1, E::tr("Text"), bold);
+    writeText(ws, row, 0, SpreadsheetExport::tr("Marker [s]"), bold);
+    writeText(ws, row, 1, SpreadsheetExport::tr("Text"), bold);
     ++row;
     for (int i = 0; i < m.MarkerCount(); ++i, ++row) {
         const TMarkerInfo* marker = m.GetMarker(i);
@@ -343,7 +343,8 @@ ExportResult SpreadsheetExport::WriteXlsx(const QString& path, const Measurement
     if (closed != LXW_NO_ERROR) {
         const int error = errno;
         QString reason = QString::fromUtf8(lxw_strerror(closed));
-        if (error) reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+        if (error)
+            reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
         return {false, FailureText(path, reason)};
     }
 

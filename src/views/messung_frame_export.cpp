@@ -83,9 +83,9 @@ void TMessungFrame::ExportSpreadsheet(SheetFormat format) {
     const SheetFormat offered[] = {SheetFormat::Xlsx, SheetFormat::Csv};
     const QString filter = SpreadsheetExport::Filter(offered[0]) + QLatin1Char('|') +
                            SpreadsheetExport::Filter(offered[1]);
-    const auto choice = dialogs().saveFile(QString(), QtFileFilter(filter), folderOf(*FMeasurement),
-                                           proposedName(*FMeasurement),
-                                           format == SheetFormat::Csv ? 1 : 0);
+    const auto choice =
+        dialogs().saveFile(QString(), QtFileFilter(filter), folderOf(*FMeasurement),
+                           proposedName(*FMeasurement), format == SheetFormat::Csv ? 1 : 0);
     if (!choice || choice->path.isEmpty()) return;
     // A typed extension decides; without one, the chosen filter does.
     SheetFormat chosen = offered[std::clamp(choice->filterIndex, 0, 1)];

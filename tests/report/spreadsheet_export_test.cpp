@@ -259,7 +259,8 @@ TEST(SpreadsheetExport, NamesGetTheExtensionOfTheirFormat) {
         {"/d/probe", SheetFormat::Csv, "/d/probe.csv"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SpreadsheetExport::WithExtension(c.chosen, c.format), c.written) << c.chosen.toStdString();
+        EXPECT_EQ(SpreadsheetExport::WithExtension(c.chosen, c.format), c.written)
+            << c.chosen.toStdString();
     EXPECT_EQ(SpreadsheetExport::FormatOf("a.XLSX"), SheetFormat::Xlsx);
     EXPECT_EQ(SpreadsheetExport::FormatOf("a.Csv"), SheetFormat::Csv);
     EXPECT_EQ(SpreadsheetExport::FormatOf("a.xlsm"), std::nullopt);
@@ -305,8 +306,7 @@ TEST(SpreadsheetExport, AFailedWriteLeavesTheOldFile) {
     old.write("old");
     old.close();
 
-    const ExportResult failed =
-        SpreadsheetExport::WriteAtomically(path, [](QIODevice& d) {
+    const ExportResult failed = SpreadsheetExport::WriteAtomically(path, [](QIODevice& d) {
         d.write("new");
         return false;
     });

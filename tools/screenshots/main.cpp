@@ -17,9 +17,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -125,6 +128,21 @@ int main(int argc, char** argv) {
         else
             fillFurnaceRun(page->Measurement());
         page->RefreshFromMeasurement(true);
+        if (shot == QLatin1String("export")) {
+            // The open menu is a window of its own: the whole screen is taken.
+            page->SetAutoScale(true);
+            auto* button = page->findChild<QToolButton*>(QStringLiteral("btnMeasurementExport"));
+            if (!button) return 1;
+            QTimer::singleShot(600, &form, [&, button] {
+                const QRect r = form.frameGeometry();
+                QGuiApplication::primaryScreen()
+                    ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+                    .save(QDir(out).filePath(QStringLiteral("export%1.png").arg(suffix)));
+                button->menu()->close();
+            });
+            button->showMenu();
+            continue;
+        }
         if (shot == QLatin1String("freezer")) {
             TReferenzInfo::BuildFromChannel(page->Reference(), 1, page->Measurement(), 20);
             page->SetAutoScale(true);
