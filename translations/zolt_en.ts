@@ -9,6 +9,17 @@
     </message>
 </context>
 <context>
+    <name>BiffWorksheet</name>
+    <message>
+        <source>Die Messung hat %1 Zeilen; ein .xls-Arbeitsblatt fasst höchstens %2 Datenzeilen.</source>
+        <translation>The measurement has %1 rows; an .xls worksheet holds at most %2 data rows.</translation>
+    </message>
+    <message>
+        <source>Die Messung braucht %1 Spalten; ein .xls-Arbeitsblatt fasst höchstens %2.</source>
+        <translation>The measurement needs %1 columns; an .xls worksheet holds at most %2.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceFunctions</name>
     <message>
         <source>Datei %1 nicht gefunden</source>
@@ -154,6 +165,21 @@ Do you want to continue anyway and discard your changes?</translation>
     </message>
 </context>
 <context>
+    <name>MeasurementTable</name>
+    <message>
+        <source>Zeit [s]</source>
+        <translation>Time [s]</translation>
+    </message>
+    <message>
+        <source>Referenz oben [°C]</source>
+        <translation>Reference upper [°C]</translation>
+    </message>
+    <message>
+        <source>Referenz unten [°C]</source>
+        <translation>Reference lower [°C]</translation>
+    </message>
+</context>
+<context>
     <name>MessungJson</name>
     <message>
         <source>&quot;%1&quot; muss eine ganze Zahl von %2 bis %3 sein.</source>
@@ -267,6 +293,69 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>Fehler beim Drucken. LL-Fehlercode=%1 (%2). </source>
         <translation>Error while printing. LL error code=%1 (%2). </translation>
+    </message>
+</context>
+<context>
+    <name>SpreadsheetExport</name>
+    <message>
+        <source>Excel-Dateien (*.xls)|*.xls</source>
+        <translation>Excel files (*.xls)|*.xls</translation>
+    </message>
+    <message>
+        <source>Excel 2007-Arbeitsmappen (*.xlsx)|*.xlsx</source>
+        <translation>Excel 2007 workbooks (*.xlsx)|*.xlsx</translation>
+    </message>
+    <message>
+        <source>CSV-Dateien (*.csv)|*.csv</source>
+        <translation>CSV files (*.csv)|*.csv</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
+        <translation>The file &quot;%1&quot; cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>Die Messung hat %1 Zeilen; ein Excel 2007-Arbeitsblatt fasst höchstens %2 Datenzeilen.</source>
+        <translation>The measurement has %1 rows; an Excel 2007 worksheet holds at most %2 data rows.</translation>
+    </message>
+    <message>
+        <source>Messwerte</source>
+        <translation>Values</translation>
+    </message>
+    <message>
+        <source>Angaben</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Benutzer</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Beschreibung</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Beginn</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Marker [s]</source>
+        <translation>Marker [s]</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Kein Speicher für die Arbeitsmappe.</source>
+        <translation>No memory for the workbook.</translation>
     </message>
 </context>
 <context>
@@ -937,6 +1026,10 @@ Email: info@trelwin.example</translation>
         <source>Wollen Sie die Werte der aktuellen Referenz wirklich leeren?</source>
         <translation>Do you really want to clear the values of the current reference?</translation>
     </message>
+    <message>
+        <source>Als Excel-Datei speichern (.xls)</source>
+        <translation>Save as Excel file (.xls)</translation>
+    </message>
 </context>
 <context>
     <name>TMessungFrame</name>
@@ -1137,6 +1230,26 @@ Do you want to start a new measurement now?</translation>
     <message>
         <source>Die Toleranz &quot;%1&quot; ist keine Zahl bis %2 °C.</source>
         <translation>The tolerance &quot;%1&quot; is not a number up to %2 °C.</translation>
+    </message>
+    <message>
+        <source>Als Excel 2007-Datei speichern (.xlsx)</source>
+        <translation>Save as Excel 2007 file (.xlsx)</translation>
+    </message>
+    <message>
+        <source>Als CSV-Datei speichern (.csv)</source>
+        <translation>Save as CSV file (.csv)</translation>
+    </message>
+    <message>
+        <source>Exportieren</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Die Messung enthält keine Werte, die gespeichert oder exportiert werden könnten.</source>
+        <translation>The measurement holds no values that could be saved or exported.</translation>
+    </message>
+    <message>
+        <source>Stattdessen als Excel 2007 (.xlsx) oder CSV exportieren?</source>
+        <translation>Export as Excel 2007 (.xlsx) or CSV instead?</translation>
     </message>
 </context>
 <context>
@@ -1505,11 +1618,11 @@ The measurement has been stopped.</translation>
     </message>
     <message>
         <source>EIN AUS</source>
-        <translation>IN OUT</translation>
+        <translation type="vanished">IN OUT</translation>
     </message>
     <message>
         <source>wandelt um: EIN .zolt/.mref/.json, AUS .zolt/.mref/.txt/.json</source>
-        <translation>converts: IN .zolt/.mref/.json, OUT .zolt/.mref/.txt/.json</translation>
+        <translation type="vanished">converts: IN .zolt/.mref/.json, OUT .zolt/.mref/.txt/.json</translation>
     </message>
     <message>
         <source>DATEI --adef DEF [--channel N]</source>
@@ -1566,6 +1679,14 @@ The measurement has been stopped.</translation>
     <message>
         <source>setzt das Hauptpasswort (zweimal verdeckt abgefragt; leer entfernt es)</source>
         <translation>sets the master password (asked twice, masked; empty removes it)</translation>
+    </message>
+    <message>
+        <source>EIN AUS [--reference REF.mref]</source>
+        <translation>IN OUT [--reference REF.mref]</translation>
+    </message>
+    <message>
+        <source>wandelt um: EIN .zolt/.mref/.json, AUS .zolt/.mref/.txt/.json oder .xls/.xlsx/.csv (mit --reference samt Toleranzband)</source>
+        <translation>converts: IN .zolt/.mref/.json, OUT .zolt/.mref/.txt/.json or .xls/.xlsx/.csv (with --reference including the tolerance band)</translation>
     </message>
 </context>
 </TS>

@@ -1,10 +1,13 @@
-// zoltctl info and convert: measurement and reference files, their text export and JSON.
+// zoltctl info and convert: measurement and reference files, their text export, JSON and
+// worksheets.
 
 #include "cli/cli_files.h"
 #include "cli/command.h"
 #include "model/messung_info.h"
 #include "model/messung_json.h"
+#include "model/referenz_info.h"
 #include "platform/dialogs.h"
+#include "report/spreadsheet_export.h"
 
 #include <cstdio>
 
@@ -32,21 +35,79 @@ int info(const QStringList& args) {
     return loaded.exitCode;
 }
 
+// A measurement as a worksheet: the page's sheet with the band of `referencePath` (if any).
+int convertToSheet(TMessungInfo& doc, int readCode, const QString& out, SheetFormat format,
+                   const QString& referencePath) {
+    TReferenzInfo reference;
+    const bool withBand = !referencePath.isEmpty();
+    if (withBand) {
+        if (DocumentKindOf(referencePath) != DocumentKind::Reference)
+            return UsageError(
+                CliTr("--reference braucht eine .mref-Datei: \"%1\".").arg(referencePath));
+        const LoadedDocument ref = LoadDocument(referencePath);
+        if (!ref.doc) return ref.exitCode;
+        reference.Assign(*ref.doc);
+    }
+    const QString path = SpreadsheetExport::WithExtension(out, format);
+    ExportResult written;
+    if (format == SheetFormat::Xls) {
+        const auto curves = DocumentSeries(doc, withBand ? &reference : nullptr);
+        std::vector<const SheetSeries*> series;
+        for (const auto& c : curves)
+            series.push_back(c.get());
+        const BiffWorksheet sheet(std::move(series));
+        if (!sheet.fits()) {
+            dialogs().error(CliTr("%1 \"%2\" wird nicht geschrieben; .xlsx und .csv fassen die "
+                                  "Messung.")
+                                .arg(sheet.tooLargeText(), out));
+            return kExitFailed;
+        }
+        written = SpreadsheetExport::WriteXls(path, sheet);
+    } else {
+        const MeasurementTable table(doc, withBand ? &reference : nullptr);
+        written = format == SheetFormat::Csv ? SpreadsheetExport::WriteCsv(path, table)
+                                             : SpreadsheetExport::WriteXlsx(path, table);
+    }
+    if (!written.ok) {
+        dialogs().error(written.message);
+        return kExitWrite;
+    }
+    return readCode;
+}
+
 int convert(const QStringList& args) {
-    if (args.size() != 2) return UsageError(CliTr("convert braucht EIN und AUS."));
-    const QString& in = args[0];
-    const QString& out = args[1];
+    QStringList files;
+    QString referencePath;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--reference")) {
+            if (i + 1 >= args.size() || !referencePath.isEmpty())
+                return UsageError(CliTr("--reference braucht genau eine REF.mref."));
+            referencePath = args[++i];
+        } else if (args[i].startsWith(QLatin1Char('-'))) {
+            return UsageError(CliTr("Unerwartetes Argument \"%1\".").arg(args[i]));
+        } else {
+            files << args[i];
+        }
+    }
+    if (files.size() != 2) return UsageError(CliTr("convert braucht EIN und AUS."));
+    const QString& in = files[0];
+    const QString& out = files[1];
     const auto inKind = DocumentKindOf(in);
     const auto outKind = DocumentKindOf(out);
+    const auto sheetFormat = SpreadsheetExport::FormatOf(out);
     if (inKind == DocumentKind::Text)
         return UsageError(CliTr("Textdateien können nicht gelesen werden: \"%1\".").arg(in));
-    if (!outKind)
+    if (!outKind && !sheetFormat)
         return UsageError(
-            CliTr("AUS muss auf .zolt, .mref, .txt oder .json enden: \"%1\".").arg(out));
+            CliTr("AUS muss auf .zolt, .mref, .txt, .json, .xls, .xlsx oder .csv enden: \"%1\".")
+                .arg(out));
+    if (!referencePath.isEmpty() && !sheetFormat)
+        return UsageError(CliTr("--reference gilt nur für .xls, .xlsx und .csv."));
 
     const LoadedDocument loaded = LoadDocument(in);
     if (!loaded.doc) return loaded.exitCode;
     TMessungInfo& doc = *loaded.doc;
+    if (sheetFormat) return convertToSheet(doc, loaded.exitCode, out, *sheetFormat, referencePath);
     if (*outKind == DocumentKind::Reference && doc.ChannelCount() != 3) {
         dialogs().error(CliTr("Eine Referenzkurve hat genau drei Kanäle, \"%1\" hat %2.")
                             .arg(in)
@@ -63,7 +124,9 @@ const CommandRegistration infoCommand({"info", QT_TRANSLATE_NOOP("zoltctl", "DAT
                                                          "--rows auch jede Zeile)"),
                                        info});
 const CommandRegistration convertCommand(
-    {"convert", QT_TRANSLATE_NOOP("zoltctl", "EIN AUS"),
-     QT_TRANSLATE_NOOP("zoltctl", "wandelt um: EIN .zolt/.mref/.json, AUS .zolt/.mref/.txt/.json"),
+    {"convert", QT_TRANSLATE_NOOP("zoltctl", "EIN AUS [--reference REF.mref]"),
+     QT_TRANSLATE_NOOP("zoltctl",
+                       "wandelt um: EIN .zolt/.mref/.json, AUS .zolt/.mref/.txt/.json oder "
+                       ".xls/.xlsx/.csv (mit --reference samt Toleranzband)"),
      convert});
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/locale_text.h"
 #include "platform/ole_date.h"
 #include "platform/program_folder.h"
+#include "report/spreadsheet_export.h"
 #include "settings/global_vars.h"
 #include "views/action_icons.h"
 #include "views/value_list_model.h"
@@ -224,6 +225,23 @@ void TMessungFrame::BuildToolbar() {
     addActionButton(QStringLiteral("actMeasurementSave"), tr("Messung speichern"));
     addActionButton(QStringLiteral("actMeasurementSaveAs"), tr("Messung speichern als"));
     addActionButton(QStringLiteral("actMeasurementSettings"), tr("Messungsparameter einstellen"));
+    // "Exportieren" offers the .xls worksheet (the main window's action) and the newer formats.
+    auto* exportMenu = new QMenu(this);
+    exportMenu->setObjectName(QStringLiteral("menuMeasurementExport"));
+    if (QAction* xls = host_.action(QStringLiteral("actMeasurementExportXLS")))
+        exportMenu->addAction(xls);
+    connect(exportMenu->addAction(ActionIcon(25), tr("Als Excel 2007-Datei speichern (.xlsx)")),
+            &QAction::triggered, this, [this] { ExportSpreadsheet(SheetFormat::Xlsx); });
+    connect(exportMenu->addAction(tr("Als CSV-Datei speichern (.csv)")), &QAction::triggered, this,
+            [this] { ExportSpreadsheet(SheetFormat::Csv); });
+    auto* exportButton = new QToolButton(tbarMessung);
+    exportButton->setObjectName(QStringLiteral("btnMeasurementExport"));
+    exportButton->setIcon(ActionIcon(25));
+    exportButton->setText(tr("Exportieren"));
+    exportButton->setToolTip(tr("Exportieren"));
+    exportButton->setMenu(exportMenu);
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    tbarMessung->addWidget(exportButton);
     tbarMessung->addSeparator();
 
     auto toggle = [this](const char* name, const QString& hint, int icon) {

@@ -36,6 +36,7 @@ class TAnalyseInfo;
 class TAcquisition;
 class TReferenzInfo;
 class ValueListModel;
+enum class SheetFormat;
 
 // What a measurement page needs of the main window: its shared actions and the settings.
 class MessungHost {
@@ -91,6 +92,11 @@ public:
     void SelectReference();
     // One channel becomes a new reference page.
     void ExtractReference();
+    // The chart's curves as a .xls worksheet, opened afterwards with the desktop's program.
+    void ExportExcel();
+    // The measurement as an Excel 2007 workbook or CSV (the save dialog offers both, `format`
+    // first), with the band while it is shown; opened afterwards.
+    void ExportSpreadsheet(SheetFormat format);
     bool referenceShown() const { return FShowReference; }
     void SetStatusText(const QString& text);
     // Runs the analysis: bands on the chart, results in the tree and the three labels.

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -164,7 +165,21 @@ TEST_F(Zoltctl, ExitCodesAndMessages) {
         {{"info"}, 2, "Aufruf:"},
         {{"info", path("m.zolt"), "--columns"}, 2, "Aufruf:"},
         {{"convert", path("m.zolt")}, 2, "Aufruf:"},
-        {{"convert", path("m.zolt"), path("m.xls")}, 2, "Aufruf:"},
+        {{"convert", path("m.zolt"), path("m.xlsm")}, 2, "Aufruf:"},
+        {{"convert", path("m.zolt"), path("x.zolt"), "--reference", path("two.mref")},
+         2,
+         "--reference gilt nur"},
+        {{"convert", path("m.zolt"), path("x.csv"), "--reference"}, 2, "Aufruf:"},
+        {{"convert", path("m.zolt"), path("x.csv"), "--reference", path("two.zolt")},
+         2,
+         "braucht eine .mref-Datei"},
+        {{"convert", path("m.zolt"), path("x.csv"), "--reference", path("two.mref")},
+         3,
+         "genau drei Kanäle"},
+        {{"convert", path("m.zolt"), path("no/such/dir/x.xlsx")},
+         4,
+         QStringLiteral("Fehler: Die Datei \"%1\" kann nicht geschrieben werden")
+             .arg(path("no/such/dir/x.xlsx"))},
         {{"info", path("missing.zolt")},
          3,
          QStringLiteral("Fehler: Auf die Datei \"%1\" kann nicht zugegriffen werden!")
@@ -235,4 +250,55 @@ TEST_F(Zoltctl, MasterPasswordIsSetTwiceAskedAndRefusedWhereTheStoreIsClosed) {
         zoltctl({"master-password", "--store", "/proc/zolt/system.conf"}, "Neu\nNeu\n");
     EXPECT_EQ(closed.exitCode, 1);
     EXPECT_TRUE(closed.err.contains("Administratorrechten")) << closed.err.toStdString();
+}
+
+TEST_F(Zoltctl, ConvertsToWorksheets) {
+    {
+        ScopedScriptedDialogs d;
+        TReferenzInfo ref;
+        ASSERT_TRUE(ref.AddRow({0, 200, 15, 10, 1}));
+        ASSERT_TRUE(ref.AddRow({1000, 220, 15, 10, 1}));
+        ref.FileName = path("r.mref");
+        ASSERT_TRUE(ref.Save(false));
+    }
+    for (const char* name : {"m.xls", "m.xlsx", "m.csv"}) {
+        const Outcome r = zoltctl({"convert", path("m.zolt"), path(name)});
+        EXPECT_EQ(r.exitCode, 0) << name << r.err.toStdString();
+    }
+    EXPECT_TRUE(readAll(path("m.xls")).startsWith(QByteArray::fromHex("090808000000100000000000")));
+    EXPECT_TRUE(readAll(path("m.xlsx")).startsWith("PK"));
+    const QByteArray csv = readAll(path("m.csv"));
+    EXPECT_TRUE(csv.startsWith("Zeit [s],Kern,")) << csv.toStdString();
+    EXPECT_TRUE(csv.endsWith("\r\n0,21.5,22,22.5\r\n0.5,21.7,22.1,-29496729.6\r\n"))
+        << csv.toStdString();
+
+    // With a reference: the band columns, at each row's time.
+    ASSERT_EQ(
+        zoltctl({"convert", path("m.zolt"), path("b.csv"), "--reference", path("r.mref")}).exitCode,
+        0);
+    EXPECT_TRUE(readAll(path("b.csv")).endsWith("0.5,21.7,22.1,-29496729.6,22.5,20\r\n"))
+        << readAll(path("b.csv")).toStdString();
+    ASSERT_EQ(
+        zoltctl({"convert", path("m.zolt"), path("b.xls"), "--reference", path("r.mref")}).exitCode,
+        0);
+    EXPECT_GT(readAll(path("b.xls")).size(), readAll(path("m.xls")).size());
+}
+
+TEST_F(Zoltctl, ALongMeasurementIsNotWrittenAsXls) {
+    {
+        ScopedScriptedDialogs d;
+        TMessungInfo m;
+        m.SetChannelCount(1);
+        for (quint32 i = 0; i < 16384; ++i)
+            ASSERT_TRUE(m.AddRow({i * 100, 200, 1}));
+        m.FileName = path("long.zolt");
+        ASSERT_TRUE(m.Save(false));
+    }
+    const Outcome r = zoltctl({"convert", path("long.zolt"), path("long.xls")});
+    EXPECT_EQ(r.exitCode, 1);
+    // The row count in the tool's locale: 16,384 or 16.384.
+    EXPECT_TRUE(r.err.contains(QRegularExpression("16.384"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(".xlsx und .csv")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("long.xls")));
+    EXPECT_EQ(zoltctl({"convert", path("long.zolt"), path("long.xlsx")}).exitCode, 0);
 }

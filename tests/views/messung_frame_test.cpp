@@ -3,7 +3,9 @@
 #include "model/messung_info.h"
 #include "model/password.h"
 #include "model/referenz_info.h"
+#include "platform/open_document.h"
 #include "platform/settings_backend.h"
+#include "report/spreadsheet_export.h"
 #include "settings/global_vars.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
@@ -14,6 +16,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +25,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -392,4 +397,85 @@ TEST_F(FrameTest, InfoPageProtectsAndCommitsThroughThePasswordGate) {
     d.text("geheim");
     frame.CommitInfoFields();
     EXPECT_EQ(frame.Measurement().Title, "Neu");
+}
+
+TEST_F(FrameTest, SpreadsheetExportsWriteWhatThePageShowsAndOpenIt) {
+    QStringList opened;
+    SetDocumentOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    QTemporaryDir dir;
+    ScopedScriptedDialogs d;
+    frame.ExportExcel();
+    ASSERT_EQ(d.calls().size(), 1u);
+    EXPECT_EQ(d.last().text,
+              "Die Messung enthält keine Werte, die gespeichert oder exportiert werden könnten.");
+
+    frame.HandleDataRow({2500, 217, 300});
+    frame.HandleDataRow({3000, 218, 301});
+    d.clear();
+    d.file(dir.filePath("probe"));
+    frame.ExportExcel();
+    ASSERT_EQ(d.calls().size(), 1u);
+    EXPECT_EQ(d.last().text, "Excel-Dateien (*.xls)");
+    ASSERT_EQ(opened, QStringList{dir.filePath("probe.xls")});
+    QFile xls(opened.last());
+    ASSERT_TRUE(xls.open(QIODevice::ReadOnly));
+    const QByteArray bytes = xls.readAll();
+    // Two channels and the two (empty) band curves: 8 columns, 2 data rows.
+    EXPECT_TRUE(bytes.startsWith(QByteArray::fromHex("090808000000100000000000"
+                                                     "00020a0000000300000008000000")));
+    EXPECT_TRUE(bytes.contains(QByteArray::fromHex("3333333333b33540"))) << "21.7";
+
+    // The page's other exports: the save dialog offers both, the typed extension decides.
+    d.clear();
+    d.file(dir.filePath("probe.csv"), 0);
+    frame.ExportSpreadsheet(SheetFormat::Xlsx);
+    EXPECT_EQ(d.last().text, "Excel 2007-Arbeitsmappen (*.xlsx);;CSV-Dateien (*.csv)");
+    ASSERT_EQ(opened.last(), dir.filePath("probe.csv"));
+    QFile csv(opened.last());
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), "Zeit [s],Kanal 1,Kanal 3\r\n2.5,21.7,30\r\n3,21.8,30.1\r\n");
+
+    // A failed write says which file and opens nothing.
+    d.clear();
+    opened.clear();
+    d.file(dir.filePath("missing/probe.xls"));
+    frame.ExportExcel();
+    ASSERT_EQ(d.calls().size(), 2u);
+    EXPECT_EQ(d.last().caption, "Fehler");
+    EXPECT_TRUE(d.last().text.contains(QDir::toNativeSeparators(dir.filePath("missing/probe.xls"))))
+        << d.last().text.toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    SetDocumentOpener(nullptr);
+}
+
+TEST_F(FrameTest, ALongMeasurementIsNotCutToFitTheXlsSheet) {
+    QStringList opened;
+    SetDocumentOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    for (quint32 i = 0; i < 16384; ++i)
+        frame.HandleDataRow({i * 500, 200, 300});
+    QTemporaryDir dir;
+    ScopedScriptedDialogs d;
+    d.answer(Answer::No);
+    frame.ExportExcel();
+    ASSERT_EQ(d.calls().size(), 1u);
+    EXPECT_EQ(d.last().text, "Die Messung hat 16.384 Zeilen; ein .xls-Arbeitsblatt fasst "
+                             "höchstens 16.383 Datenzeilen.\nStattdessen als Excel 2007 (.xlsx) "
+                             "oder CSV exportieren?");
+    EXPECT_TRUE(opened.isEmpty());
+
+    d.clear();
+    d.answer(Answer::Yes).file(dir.filePath("lang"), 0);
+    frame.ExportExcel();
+    ASSERT_EQ(d.calls().size(), 2u);
+    EXPECT_EQ(d.last().filterIndex, 0);
+    ASSERT_EQ(opened, QStringList{dir.filePath("lang.xlsx")});
+    EXPECT_TRUE(QFile::exists(dir.filePath("lang.xlsx")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("lang.xls")));
+    SetDocumentOpener(nullptr);
 }

@@ -1,6 +1,6 @@
 // Builds the pages that docs/ shows and saves each window as a PNG:
 //   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer|rangedialog|
-//                           settingsdialog|masterpwdialog|refpage|selectref ...]
+//                           settingsdialog|masterpwdialog|refpage|selectref|export ...]
 // "online" measures from the simulated USB logger for a few seconds; "refpage" is the
 // reference editor, "selectref" the reference selection dialog.
 #include "analysis/analyse_info.h"
@@ -26,10 +26,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -214,6 +217,21 @@ int main(int argc, char** argv) {
         else
             fillFurnaceRun(page->Measurement());
         page->RefreshFromMeasurement(true);
+        if (shot == QLatin1String("export")) {
+            // The open menu is a window of its own: the whole screen is taken.
+            page->SetAutoScale(true);
+            auto* button = page->findChild<QToolButton*>(QStringLiteral("btnMeasurementExport"));
+            if (!button) return 1;
+            QTimer::singleShot(600, &form, [&, button] {
+                const QRect r = form.frameGeometry();
+                QGuiApplication::primaryScreen()
+                    ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+                    .save(QDir(out).filePath(QStringLiteral("export%1.png").arg(suffix)));
+                button->menu()->close();
+            });
+            button->showMenu();
+            continue;
+        }
         if (shot == QLatin1String("freezer")) {
             TReferenzInfo::BuildFromChannel(page->Reference(), 1, page->Measurement(), 20);
             page->SetAutoScale(true);
