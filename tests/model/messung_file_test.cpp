@@ -633,7 +633,7 @@ private:
 TEST_F(MessungFile, FullDiskLeavesTheOldFileExactlyAsItWas) {
     TinyFileSystem fs(path("tiny"));
     if (!fs.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    for (const QString name : {QStringLiteral("m.zolt"), QStringLiteral("m.txt")}) {
+    for (const QString& name : {QStringLiteral("m.zolt"), QStringLiteral("m.txt")}) {
         SCOPED_TRACE(name.toStdString());
         TMessungInfo m;
         fillSample(m, 2, 10);
