@@ -1,5 +1,6 @@
 #include "shell/main_form.h"
 
+#include "devices/acquisition.h"
 #include "dialogs/change_master_pw_form.h"
 #include "dialogs/config_form.h"
 #include "model/messung_info.h"
@@ -39,6 +40,20 @@ QString measurementFilter() {
 QString referenceFilter() {
     return QCoreApplication::translate("TMainForm", "Referenz-Dateien (*.mref);;Alle Dateien (*)");
 }
+
+// What a measurement page would lose on closing, cheap enough to take after every save:
+// rows, markers, channels and the descriptive fields.
+QString measurementState(const TMessungInfo& m) {
+    QStringList parts{QString::number(m.RowCount()), m.Title, m.User, m.Description, m.FileName};
+    if (m.RowCount() > 0)
+        parts << QString::number(m.GetTime(0)) << QString::number(m.GetTime(m.RowCount() - 1));
+    for (int c = 0; c < m.ChannelCount(); ++c)
+        parts << m.GetChannel(c)->Name;
+    for (int i = 0; i < m.MarkerCount(); ++i)
+        parts << QString::number(m.GetMarker(i)->Time) << m.GetMarker(i)->Text;
+    return parts.join(QChar(0x1f));
+}
+const char* const kSavedState = "savedState";
 } // namespace
 
 TMainForm::TMainForm() : TMainForm(Options()) {}
@@ -129,7 +144,7 @@ void TMainForm::CreateActions() {
         {"actMeasurementSaveAs", "Messung", 5, [this] { SaveMeasurement(true); }},
         {"actMeasurementClose", "Messung", 9,
          [this] {
-             if (ActiveMeasurementPage()) CloseActiveTab();
+             if (ActiveMeasurementPage() && MayCloseActivePage()) CloseActiveTab();
          }},
         {"actMeasurementDelete", "Messung", 13, [this] { DeleteMeasurement(); }},
         {"actMeasurementClear", "Messung", 10, [this] { ClearMeasurement(); }},
@@ -389,7 +404,12 @@ RefPageSource TMainForm::ReferencePages() {
 TMessungFrame* TMainForm::NewMeasurementPage() {
     auto* view = new TMessungFrame(*this);
     AddPage(tr("Neue Messung"), view, QString::fromLatin1(kMeasurementPrefix));
+    MarkMeasurementSaved(view);
     return view;
+}
+
+void TMainForm::MarkMeasurementSaved(TMessungFrame* page) {
+    page->setProperty(kSavedState, measurementState(page->Measurement()));
 }
 
 TReferenzFrame* TMainForm::NewReferencePage() {
@@ -401,6 +421,34 @@ TReferenzFrame* TMainForm::NewReferencePage() {
 void TMainForm::CloseActiveTab() {
     if (pctrlMain->count() == 0) return;
     delete pctrlMain->widget(pctrlMain->currentIndex());
+}
+
+bool TMainForm::MayCloseActivePage() {
+    if (TMessungFrame* page = ActiveMeasurementPage()) {
+        if (page->property(kSavedState).toString() == measurementState(page->Measurement()))
+            return true;
+        const QString name = pctrlMain->tabText(pctrlMain->currentIndex());
+        switch (dialogs().message(tr("Bestätigen"),
+                                  tr("Die Messung \"%1\" wurde nicht gespeichert.\nWollen Sie "
+                                     "sie vor dem Schließen speichern?")
+                                      .arg(name),
+                                  Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel,
+                                  Dialogs::Answer::Yes, Dialogs::Owner::MainWindow)) {
+        case Dialogs::Answer::Yes:
+            SaveMeasurement(false);
+            return page->property(kSavedState).toString() == measurementState(page->Measurement());
+        case Dialogs::Answer::No:
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (TReferenzFrame* page = ActiveReferencePage())
+        return !page->Modified() ||
+               dialogs().confirm(tr("Wenn Sie die Referenz jetzt schießen, gehen Ihre Änderungen "
+                                    "verloren.\nWollen Sie die Referenz dennoch schließen?"),
+                                 Dialogs::Answer::Yes, Dialogs::Owner::MainWindow);
+    return true;
 }
 
 void TMainForm::CloseAllTabs() {
@@ -454,6 +502,7 @@ bool TMainForm::OpenMeasurement(const QString& fileName) {
     }
     view->RefreshFromMeasurement(true);
     SetActiveTabCaption(view->Measurement().FileName);
+    MarkMeasurementSaved(view);
     return true;
 }
 
@@ -482,8 +531,10 @@ void TMainForm::SaveMeasurement(bool saveAs) {
     TMessungFrame* page = ActiveMeasurementPage();
     if (!page) return;
     page->CommitInfoFields();
-    if (page->Measurement().Save(saveAs, FSettings->MasterPW()))
+    if (page->Measurement().Save(saveAs, FSettings->MasterPW())) {
         SetActiveTabCaption(page->Measurement().FileName);
+        MarkMeasurementSaved(page);
+    }
 }
 
 void TMainForm::DeleteMeasurement() {
@@ -526,14 +577,7 @@ void TMainForm::ClearReference() {
 }
 
 void TMainForm::CloseReference() {
-    TReferenzFrame* page = ActiveReferencePage();
-    if (!page) return;
-    if (page->Modified() &&
-        !dialogs().confirm(tr("Wenn Sie die Referenz jetzt schießen, gehen Ihre Änderungen "
-                              "verloren.\nWollen Sie die Referenz dennoch schließen?"),
-                           Dialogs::Answer::Yes, Dialogs::Owner::MainWindow))
-        return;
-    CloseActiveTab();
+    if (ActiveReferencePage() && MayCloseActivePage()) CloseActiveTab();
 }
 
 void TMainForm::DeleteReference() {
@@ -608,6 +652,18 @@ void TMainForm::ShowAbout() {
                       Dialogs::Owner::MainWindow);
 }
 
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // Each page in turn, shown while it is asked about; one "Abbrechen" keeps the program.
+    for (int i = 0; i < pctrlMain->count(); ++i) {
+        pctrlMain->setCurrentIndex(i);
+        if (!MayCloseActivePage()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QMainWindow::eventFilter(watched, event);
@@ -619,7 +675,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         // Escape in a reference cell cancels the typing, not the program.
         if (TReferenzFrame* page = ActiveReferencePage(); page && page->IsEditingCell())
             return QMainWindow::eventFilter(watched, event);
-        close();
+        close(); // asks about each unsaved page first
         return true;
     }
     // Only the first delivery of a key; Qt offers it again to each parent it bubbles to.

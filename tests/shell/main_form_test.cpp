@@ -204,7 +204,64 @@ TEST_F(MainFormTest, EscapeEndsTheProgram) {
     ASSERT_NE(list, nullptr);
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
-    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_TRUE(dialogs.calls().empty()) << "nothing to lose, nothing asked";
+}
+
+TEST_F(MainFormTest, ClosingAsksAboutEachUnsavedPage) {
+    auto f = start({writeMeasurement("alt.zolt")});
+    f->action("actMeasurementNew")->trigger();
+    TMessungFrame* fresh = f->ActiveMeasurementPage();
+    fresh->Measurement().SetChannelCount(1);
+    fresh->Measurement().AddRow({0, 100, 1});
+    f->action("actRefNew")->trigger();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    QWidget* list = fresh->findChild<QWidget*>("vstValues");
+    const auto escapeOn = [&] {
+        f->pages()->setCurrentIndex(1);
+        QTest::keyClick(list, Qt::Key_Escape);
+    };
+
+    // The loaded file and the empty reference have nothing to lose; only the new rows ask.
+    dialogs.answer(Answer::Cancel);
+    escapeOn();
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Die Messung \"Neue Messung 1\" wurde nicht gespeichert.\n"
+                                   "Wollen Sie sie vor dem Schließen speichern?");
+    EXPECT_EQ(dialogs.last().defaultAnswer, Answer::Yes);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->pages()->count(), 3);
+
+    // "Ja" whose save is cancelled keeps the program too.
+    dialogs.answer(Answer::Yes).cancelFile();
+    escapeOn();
+    EXPECT_TRUE(f->isVisible());
+
+    // "Ja" with a file name saves, and the window closes.
+    dialogs.answer(Answer::Yes).file(folder.path("neu.zolt"));
+    escapeOn();
+    EXPECT_TRUE(QFile::exists(folder.path("neu.zolt")));
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+TEST_F(MainFormTest, ClosingAMeasurementAsksOnlyWhenSomethingIsUnsaved) {
+    auto f = start();
+    TMessungFrame* page = f->ActiveMeasurementPage();
+    page->Measurement().SetChannelCount(1);
+    page->Measurement().AddRow({0, 100, 1});
+    dialogs.file(folder.path("a.zolt"));
+    f->action("actMeasurementSave")->trigger();
+    f->action("actMeasurementClose")->trigger();
+    EXPECT_EQ(f->pages()->count(), 0) << "saved: closes at once";
+    EXPECT_EQ(dialogs.messages().size(), 0u);
+
+    ASSERT_TRUE(f->OpenMeasurement(folder.path("a.zolt")));
+    f->ActiveMeasurementPage()->Measurement().AddMarker(0, "M");
+    dialogs.answer(Answer::No);
+    f->action("actMeasurementClose")->trigger();
+    EXPECT_EQ(f->pages()->count(), 0) << "No discards";
+    EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
 TEST_F(MainFormTest, LanguageSwitchWithoutTranslationsSaysSo) {
