@@ -425,6 +425,8 @@ void TMainForm::CloseActiveTab() {
 
 bool TMainForm::MayCloseActivePage() {
     if (TMessungFrame* page = ActiveMeasurementPage()) {
+        // Rows that arrive after the question would be lost unasked.
+        if (page->acquisition().IsRunning()) page->acquisition().Stop(true);
         if (page->property(kSavedState).toString() == measurementState(page->Measurement()))
             return true;
         const QString name = pctrlMain->tabText(pctrlMain->currentIndex());
