@@ -168,6 +168,23 @@ TEST_F(MainFormTest, SaveAsRenamesTheTab) {
     EXPECT_TRUE(QFile::exists(folder.path("neu.zolt")));
 }
 
+TEST_F(MainFormTest, AFailedSaveAsKeepsTabFileAndTargetTogether) {
+    auto f = start({writeMeasurement("alt.zolt")});
+    TMessungFrame* page = f->ActiveMeasurementPage();
+    page->Measurement().AddRow({900, 220, 1});
+    dialogs.file(folder.path("fehlt/neu.zolt"));
+    f->findChild<QAction*>("menuFileSaveAs")->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 1u) << "the failure is reported";
+    EXPECT_EQ(captions(*f), QStringList{"alt.zolt"});
+    EXPECT_EQ(page->Measurement().FileName, folder.path("alt.zolt"));
+    // "Speichern" then writes the file the tab names, without asking.
+    f->findChild<QAction*>("menuFileSave")->trigger();
+    EXPECT_EQ(dialogs.calls().size(), 2u);
+    TMessungInfo reread;
+    ASSERT_TRUE(reread.Load(folder.path("alt.zolt")));
+    EXPECT_EQ(reread.RowCount(), 3);
+}
+
 TEST_F(MainFormTest, ClearAsksWithYesAsDefault) {
     auto f = start();
     TMessungFrame* page = f->ActiveMeasurementPage();
