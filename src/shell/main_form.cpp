@@ -23,11 +23,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const char* const kMeasurementPrefix = "MessungFrame";
@@ -54,6 +58,27 @@ QString measurementState(const TMessungInfo& m) {
     return parts.join(QChar(0x1f));
 }
 const char* const kSavedState = "savedState";
+
+// The stored place moved onto the screen it overlaps most (the primary one when it overlaps
+// none), and cut to that screen's size, so title bar and menus can be reached.
+QRect onVisibleScreen(const QRect& stored) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return stored;
+    QRect area = primary->availableGeometry();
+    qint64 best = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(stored);
+        const qint64 size = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && size > best) {
+            best = size;
+            area = screen->availableGeometry();
+        }
+    }
+    const QSize size = stored.size().boundedTo(area.size());
+    const int left = std::clamp(stored.left(), area.left(), area.right() + 1 - size.width());
+    const int top = std::clamp(stored.top(), area.top(), area.bottom() + 1 - size.height());
+    return {QPoint(left, top), size};
+}
 } // namespace
 
 TMainForm::TMainForm() : TMainForm(Options()) {}
@@ -84,10 +109,18 @@ TMainForm::TMainForm(const Options& options) : FChooseLanguage(options.chooseLan
     });
     RetranslateUi();
     qApp->installEventFilter(this);
+    // Placed before the window is shown: a move after showing, before the window manager
+    // has framed the window, takes the frame's place for the client's and the window
+    // creeps up by its title bar on every start.
+    const WindowGeometry g = LoadWindowGeometry(objectName());
+    const QRect place = onVisibleScreen(QRect(g.left, g.top, g.width, g.height));
+    resize(place.size());
+    move(place.topLeft());
 }
 
 TMainForm::~TMainForm() {
     qApp->removeEventFilter(this);
+    // Top and Left of the frame, the size of the client area: what move and resize take.
     SaveWindowGeometry(objectName(), pos().y(), pos().x(), width(), height());
     // Pages go before the settings they may still read.
     while (pctrlMain->count() > 0)
@@ -101,9 +134,6 @@ void TMainForm::Start(const QStringList& arguments) {
     // A file that cannot be opened has said why; an empty measurement takes its place.
     if (arguments.size() != 1 || !OpenMeasurement(arguments.first()))
         FActions[QStringLiteral("actMeasurementNew")]->trigger();
-    const WindowGeometry g = LoadWindowGeometry(objectName());
-    move(g.left, g.top);
-    resize(g.width, g.height);
 }
 
 // ---------------------------------------------------------------- actions and menus

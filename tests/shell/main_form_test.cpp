@@ -3,6 +3,7 @@
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
 #include "platform/settings_backend.h"
+#include "platform/window_geometry.h"
 #include "references/referenz_frame.h"
 #include "settings/global_vars.h"
 #include "shell/help_window.h"
@@ -13,7 +14,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -183,6 +186,35 @@ TEST_F(MainFormTest, AFailedSaveAsKeepsTabFileAndTargetTogether) {
     TMessungInfo reread;
     ASSERT_TRUE(reread.Load(folder.path("alt.zolt")));
     EXPECT_EQ(reread.RowCount(), 3);
+}
+
+TEST_F(MainFormTest, TheWindowComesBackWhereItWasAndOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect place = screen.adjusted(17, 13, -23, -37);
+    {
+        auto f = start();
+        f->resize(place.size());
+        f->move(place.topLeft());
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    }
+    for (int run = 0; run < 3; ++run) { // no creeping from start to start
+        auto f = start();
+        EXPECT_EQ(f->pos(), place.topLeft()) << "run " << run;
+        EXPECT_EQ(f->size(), place.size());
+    }
+
+    // A place off every screen, or larger than the screen, comes back onto it whole.
+    const QRect cases[] = {QRect(screen.left() - 1, screen.top() - 200, 300, 200),
+                           QRect(screen.right() + 500, screen.bottom() + 500, 300, 200),
+                           QRect(screen.left() - 5000, screen.top() + 10, 300, 200),
+                           QRect(screen.topLeft(), screen.size() + QSize(400, 400))};
+    for (const QRect& c : cases) {
+        SaveWindowGeometry("MainForm", c.top(), c.left(), c.width(), c.height());
+        auto f = start();
+        EXPECT_TRUE(screen.contains(QRect(f->pos(), f->size())))
+            << c.left() << "," << c.top() << " " << c.width() << "x" << c.height();
+    }
 }
 
 TEST_F(MainFormTest, ClearAsksWithYesAsDefault) {
