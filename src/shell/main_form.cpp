@@ -356,8 +356,10 @@ void TMainForm::RetranslateUi() {
 
 void TMainForm::SetTitle() {
     const QString title = tr("Trelwin Zolt für Linux");
-    setWindowTitle(title);
+    // The window system adds the display name to a title that differs from it; renamed
+    // first, a language switch does not leave the old language's name behind the new one.
     QApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
     FHelpFile = CompanionFile(QStringLiteral("help/") + tr("Zolt.html"));
 }
 
