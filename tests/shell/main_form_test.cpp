@@ -217,6 +217,22 @@ TEST_F(MainFormTest, TheWindowComesBackWhereItWasAndOnTheScreen) {
     }
 }
 
+TEST_F(MainFormTest, SaveDialogsProposeTheKindOfTheirDocument) {
+    auto f = start();
+    f->ActiveMeasurementPage()->Measurement().AddRow({0, 100, 1});
+    dialogs.file(folder.path("messung"));
+    f->findChild<QAction*>("menuFileSaveAs")->trigger();
+    EXPECT_EQ(dialogs.last().filterIndex, 0);
+    EXPECT_EQ(captions(*f).last(), "messung.zolt");
+
+    f->action("actRefNew")->trigger();
+    dialogs.file(folder.path("kurve"), 1); // the user keeps the filter offered
+    f->findChild<QAction*>("menuFileSaveAs")->trigger();
+    EXPECT_EQ(dialogs.last().filterIndex, 1) << "\"Referenz-Dateien (*.mref)\" offered";
+    EXPECT_EQ(captions(*f).last(), "kurve.mref");
+    EXPECT_TRUE(QFile::exists(folder.path("kurve.mref")));
+}
+
 TEST_F(MainFormTest, ClearAsksWithYesAsDefault) {
     auto f = start();
     TMessungFrame* page = f->ActiveMeasurementPage();
