@@ -306,7 +306,7 @@ void TMainForm::RetranslateUi() {
         {"actMeasurementDelete", tr("Messung löschen")},
         {"actMeasurementClear", tr("Messung leeren")},
         {"actMeasurementExportXLS", tr("Als Excel-Datei speichern (.xls)")},
-        {"actMeasurementExtractRef", tr("Referezkurve extrahieren")},
+        {"actMeasurementExtractRef", tr("Referenzkurve extrahieren")},
         {"actMeasurementSettings", tr("Messungs-Einstellungen")},
         {"actRefNew", tr("Neue Referenz")},
         {"actRefOpen", tr("Referenz öffnen")},
@@ -479,7 +479,7 @@ bool TMainForm::MayCloseActivePage() {
     }
     if (TReferenzFrame* page = ActiveReferencePage())
         return !page->Modified() ||
-               dialogs().confirm(tr("Wenn Sie die Referenz jetzt schießen, gehen Ihre Änderungen "
+               dialogs().confirm(tr("Wenn Sie die Referenz jetzt schließen, gehen Ihre Änderungen "
                                     "verloren.\nWollen Sie die Referenz dennoch schließen?"),
                                  Dialogs::Answer::Yes, Dialogs::Owner::MainWindow);
     return true;
@@ -632,7 +632,7 @@ void TMainForm::DeleteReference() {
 
 void TMainForm::SwitchLanguage() {
     if (Languages::alternativeCount() == 0) {
-        dialogs().message(tr("Info"), tr("Keine alternativen Sprach-Resourcen gefunden!"),
+        dialogs().message(tr("Info"), tr("Keine alternativen Sprach-Ressourcen gefunden!"),
                           Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                           Dialogs::Owner::MainWindow);
         return;

@@ -160,7 +160,7 @@ void TMessungFrame::StartMeasurement() {
     if (FRunning) return;
     if (FMeasurement->RowCount() > 0 &&
         !dialogs().confirm(tr("Eine neue Messung überschreibt die Werte der aktuellen Messung.\n"
-                              "Wollen sie jetzt eine neue Messung starten?"),
+                              "Wollen Sie jetzt eine neue Messung starten?"),
                            Dialogs::Answer::No))
         return;
     ClearMeasurement();

@@ -296,8 +296,8 @@ void TMessungFrame::DeleteSelectedSeries() {
 void TMessungFrame::RenameColumn(int column) {
     if (column < 1) return;
     const QString old = FValueModel->columnCaption(column);
-    const auto entry =
-        dialogs().inputText(tr("Umbennen"), tr("Geben Sie den neuen Kanal-Namen ein:"), old, false);
+    const auto entry = dialogs().inputText(tr("Umbenennen"),
+                                           tr("Geben Sie den neuen Kanal-Namen ein:"), old, false);
     if (!entry) return;
     FValueModel->setColumnCaption(column, *entry);
     TMessungInfo& m = *FMeasurement;

@@ -334,7 +334,7 @@ TEST_F(MainFormTest, LanguageSwitchWithoutTranslationsSaysSo) {
     f->findChild<QAction*>("menuExtraLanguage")->trigger();
     ASSERT_EQ(dialogs.calls().size(), 1u);
     EXPECT_EQ(dialogs.last().caption, "Info");
-    EXPECT_EQ(dialogs.last().text, "Keine alternativen Sprach-Resourcen gefunden!");
+    EXPECT_EQ(dialogs.last().text, "Keine alternativen Sprach-Ressourcen gefunden!");
     EXPECT_EQ(f->pages()->count(), 1);
 }
 

@@ -242,7 +242,7 @@ TEST_F(FrameTest, RenamingAColumnRenamesChannelItemAndSeries) {
     ScopedScriptedDialogs d;
     d.text("Ofen oben");
     frame.RenameColumn(2);
-    EXPECT_EQ(d.last().caption, "Umbennen");
+    EXPECT_EQ(d.last().caption, "Umbenennen");
     EXPECT_EQ(d.last().text, "Geben Sie den neuen Kanal-Namen ein:");
     EXPECT_EQ(d.last().proposed, "Kanal 3");
     EXPECT_EQ(frame.Measurement().GetChannel(1)->Name, "Ofen oben");
