@@ -334,11 +334,15 @@ QWidget* TMessungFrame::BuildChartPage() {
         FWindowStart = seconds;
         chValues->replot(QCustomPlot::rpQueuedReplot);
     });
-    connect(chValues->selectionRect(), &QCPSelectionRect::accepted, this, [this] {
-        // Runs after the plot applied the zoom.
-        SetTimeWindow(std::llround(chValues->xAxis->range().size() * 1000));
-        chValues->replot();
-    });
+    connect(chValues->selectionRect(), &QCPSelectionRect::accepted, this,
+            [this](const QRect& rect, QMouseEvent*) {
+                // Zoomed here rather than by the plot: the plot connects its own zoom anew at
+                // every mode change, after this handler, so the window read here would be
+                // the one before the zoom.
+                chValues->axisRect()->zoom(QRectF(rect));
+                SetTimeWindow(std::llround(chValues->xAxis->range().size() * 1000));
+                chValues->replot();
+            });
     connect(chValues, &QCustomPlot::mouseDoubleClick, this, [this] { ShowWholeMeasurement(); });
 
     // Right side: display and analysis tabs.

@@ -145,7 +145,8 @@ void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
 
 void TMessungFrame::SetAutoScale(bool on) {
     FAutoScale = on;
-    chValues->setSelectionRectMode(on ? QCP::srmNone : QCP::srmZoom);
+    // The frame zooms itself (see the selection rectangle's handler).
+    chValues->setSelectionRectMode(on ? QCP::srmNone : QCP::srmCustom);
     chValues->setInteraction(QCP::iRangeDrag, !on);
     chValues->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
     chkTempMinFix->setVisible(on);

@@ -26,6 +26,7 @@
 #include <QSlider>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,35 @@ TEST_F(FrameTest, ZoomSetsTheWindowAndItsLabel) {
     EXPECT_FALSE(frame.autoScale());
     EXPECT_DOUBLE_EQ(timeAxis().upper - timeAxis().lower, 20);
     EXPECT_DOUBLE_EQ(timeAxis().lower, frame.windowStart());
+}
+
+TEST_F(FrameTest, ARectangleZoomSetsTheWindowAtOnce) {
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.HandleDataRow({0, 200, 200});
+    frame.HandleDataRow({9000, 250, 250});
+    frame.SetAutoScale(true); // mode changes: the zoom must not fall behind them
+    frame.SetAutoScale(false);
+    QCustomPlot* chart = frame.chart();
+    chart->replot();
+    const int y = chart->axisRect()->center().y();
+    const auto at = [&](double seconds) {
+        return QPoint(int(chart->xAxis->coordToPixel(seconds)), y);
+    };
+    QTest::mousePress(chart, Qt::LeftButton, {}, at(2));
+    QTest::mouseMove(chart, at(4) + QPoint(0, 30));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, at(6) + QPoint(0, 40));
+    const double span = timeAxis().size();
+    EXPECT_NEAR(timeAxis().lower, 2, 0.1);
+    EXPECT_NEAR(span, 4, 0.1);
+    EXPECT_EQ(frame.timeWindowMs(), std::llround(span * 1000));
+    EXPECT_EQ(frame.timeWindowLabel()->text(),
+              QString("Zeitfenster: [%1 s]").arg(QLocale().toString(span, 'f', 2)));
+
+    // A running measurement follows with the new window, not the one before the zoom.
+    frame.HandleDataRow({20000, 260, 260});
+    EXPECT_NEAR(timeAxis().upper, 20, 1e-9);
+    EXPECT_NEAR(timeAxis().size(), span, 1e-3);
 }
 
 TEST_F(FrameTest, ShowWholeMeasurementFitsTheStoredRanges) {
