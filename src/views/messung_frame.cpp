@@ -591,6 +591,7 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
     if (!m.AddRow(row)) return;
 
     FValueModel->appendLine();
+    FitValueColumns();
     if (vstValues->isVisible()) vstValues->scrollToBottom();
 
     if (!FAutoScale) {

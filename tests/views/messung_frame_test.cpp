@@ -148,6 +148,34 @@ TEST_F(FrameTest, ARectangleZoomSetsTheWindowAtOnce) {
     EXPECT_NEAR(timeAxis().size(), span, 1e-3);
 }
 
+TEST_F(FrameTest, ValueListColumnsFitTheirWidestText) {
+    const auto* list = frame.findChild<QTableView*>("vstValues");
+    ASSERT_NE(list, nullptr);
+    const auto everyCellFits = [&] {
+        const QFontMetrics fm(list->font());
+        for (int r = 0; r < frame.valueModel()->rowCount(); ++r)
+            for (int c = 0; c < frame.valueModel()->columnCount(); ++c) {
+                const QString text = frame.valueModel()->index(r, c).data().toString();
+                if (list->columnWidth(c) <= fm.horizontalAdvance(text)) {
+                    ADD_FAILURE() << "row " << r << ", column " << c << ": " << text.toStdString();
+                    return;
+                }
+            }
+    };
+    // Rows arriving one by one widen the columns as their texts grow.
+    const int narrow = list->columnWidth(0);
+    for (quint32 t : {1000u, 99999000u, 1234567000u})
+        frame.HandleDataRow({t, 215, ValueCell(-1234)});
+    everyCellFits();
+    EXPECT_GT(list->columnWidth(0), narrow);
+
+    // A loaded measurement: far past 10,000 s, below zero and four-digit temperatures.
+    TMessungInfo& m = frame.Measurement();
+    m.AddRow({2342290500u, ValueCell(-405), 12345});
+    frame.RefreshFromMeasurement(true);
+    everyCellFits();
+}
+
 TEST_F(FrameTest, ShowWholeMeasurementFitsTheStoredRanges) {
     frame.HandleDataRow({0, 200, 150});
     frame.HandleDataRow({400000, 310, 120});
