@@ -590,9 +590,13 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
         AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
     if (!m.AddRow(row)) return;
 
+    // The list follows the newest row only while it shows the end: a user reading older
+    // rows keeps them in view.
+    const QScrollBar* rows = vstValues->verticalScrollBar();
+    const bool atEnd = rows->value() >= rows->maximum();
     FValueModel->appendLine();
     FitValueColumns();
-    if (vstValues->isVisible()) vstValues->scrollToBottom();
+    if (atEnd && vstValues->isVisible()) vstValues->scrollToBottom();
 
     if (!FAutoScale) {
         if (!FSeries.isEmpty() && !FSeries[0]->data()->isEmpty()) {

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +175,33 @@ TEST_F(FrameTest, ValueListColumnsFitTheirWidestText) {
     m.AddRow({2342290500u, ValueCell(-405), 12345});
     frame.RefreshFromMeasurement(true);
     everyCellFits();
+}
+
+TEST_F(FrameTest, TheValueListFollowsTheEndOnlyWhileItShowsIt) {
+    auto* list = frame.findChild<QTableView*>("vstValues");
+    auto* tabs = frame.findChild<QTabWidget*>("pctrlMain");
+    ASSERT_TRUE(list && tabs);
+    frame.show();
+    tabs->setCurrentWidget(frame.findChild<QWidget*>("tabValues"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    quint32 t = 0;
+    const auto arrive = [&](int rows) {
+        for (int i = 0; i < rows; ++i, t += 500)
+            frame.HandleDataRow({t, 200, 210});
+    };
+    QScrollBar* bar = list->verticalScrollBar();
+    arrive(200);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "at the end: follows";
+
+    bar->setValue(10); // the user reads older rows
+    arrive(5);
+    EXPECT_EQ(bar->value(), 10);
+
+    bar->setValue(bar->maximum()); // and back at the end, it follows again
+    arrive(5);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(list->rowAt(list->viewport()->height() - 2), frame.valueModel()->rowCount() - 1);
 }
 
 TEST_F(FrameTest, ShowWholeMeasurementFitsTheStoredRanges) {
