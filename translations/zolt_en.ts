@@ -734,7 +734,7 @@ Do you want to append the new definitions to the existing list?</translation>
 <context>
     <name>TExtractRefForm</name>
     <message>
-        <source>Referenz exrahieren</source>
+        <source>Referenz extrahieren</source>
         <translation>Extract Reference</translation>
     </message>
     <message>
@@ -953,7 +953,7 @@ Do you want to append the new definitions to the existing list?</translation>
         <translation>Do you really want to clear the measured values of the current measurement?</translation>
     </message>
     <message>
-        <source>Wenn Sie die Referenz jetzt schießen, gehen Ihre Änderungen verloren.
+        <source>Wenn Sie die Referenz jetzt schließen, gehen Ihre Änderungen verloren.
 Wollen Sie die Referenz dennoch schließen?</source>
         <translation>If you close the reference now, your changes will be lost.
 Do you still want to close the reference?</translation>
@@ -963,7 +963,7 @@ Do you still want to close the reference?</translation>
         <translation>Do you really want to close and delete the current reference?</translation>
     </message>
     <message>
-        <source>Keine alternativen Sprach-Resourcen gefunden!</source>
+        <source>Keine alternativen Sprach-Ressourcen gefunden!</source>
         <translation>No alternative language resources found!</translation>
     </message>
     <message>
@@ -991,7 +991,7 @@ Fax: +49 7231 0000-99
 Email: info@trelwin.example</translation>
     </message>
     <message>
-        <source>Referezkurve extrahieren</source>
+        <source>Referenzkurve extrahieren</source>
         <translation>Extract Reference Curve</translation>
     </message>
     <message>
@@ -1030,6 +1030,16 @@ Email: info@trelwin.example</translation>
         <source>Als Excel-Datei speichern (.xls)</source>
         <translation>Save as Excel file (.xls)</translation>
     </message>
+    <message>
+        <source>Bestätigen</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Die Messung &quot;%1&quot; wurde nicht gespeichert.
+Wollen Sie sie vor dem Schließen speichern?</source>
+        <translation>The measurement &quot;%1&quot; has not been saved.
+Do you want to save it before closing?</translation>
+    </message>
 </context>
 <context>
     <name>TMessungFrame</name>
@@ -1055,7 +1065,7 @@ Email: info@trelwin.example</translation>
     </message>
     <message>
         <source>Eine neue Messung überschreibt die Werte der aktuellen Messung.
-Wollen sie jetzt eine neue Messung starten?</source>
+Wollen Sie jetzt eine neue Messung starten?</source>
         <translation>A new measurement overwrites the values of the current measurement.
 Do you want to start a new measurement now?</translation>
     </message>
@@ -1196,7 +1206,7 @@ Do you want to start a new measurement now?</translation>
         <translation type="vanished">Please enter the correct password:</translation>
     </message>
     <message>
-        <source>Umbennen</source>
+        <source>Umbenennen</source>
         <translation>Rename</translation>
     </message>
     <message>
@@ -1493,7 +1503,7 @@ Do you want to continue anyway?</translation>
 Check that the Zolt is connected and that no other program is using the port.</translation>
     </message>
     <message>
-        <source>Zolt-Stauts kann nicht ermittelt werden!
+        <source>Zolt-Status kann nicht ermittelt werden!
 Überprüfen Sie, ob das Zolt korrekt angeschlossen wurde und im RAM-Modus läuft.</source>
         <translation>The Zolt status cannot be determined!
 Check that the Zolt is connected correctly and running in RAM mode.</translation>

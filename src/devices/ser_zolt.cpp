@@ -157,7 +157,7 @@ TZoltResult TSerZolt::GetStatusText(QString& text) {
     QThread::msleep(pacing_.beforeStatusMs);
     text = ReadReply();
     if (!text.isEmpty()) return {};
-    text = tr("Zolt-Stauts kann nicht ermittelt werden!\nÜberprüfen Sie, ob das Zolt korrekt "
+    text = tr("Zolt-Status kann nicht ermittelt werden!\nÜberprüfen Sie, ob das Zolt korrekt "
               "angeschlossen wurde und im RAM-Modus läuft.");
     return TZoltResult::Failed(TZoltResult::Code::NoDevice, text, false);
 }

@@ -477,8 +477,9 @@ bool TMessungInfo::Save(bool ask, const QByteArray& masterPassword) {
                            .arg(FileName),
                        Dialogs::Owner::MainWindow);
     if (ask || name.isEmpty() || damaged) {
-        const auto choice = dialogs().saveFile(QString(), QtFileFilter(SaveFilter()), DataFolder(),
-                                               damaged ? repairedName(FileName) : QString(), 0);
+        const auto choice =
+            dialogs().saveFile(QString(), QtFileFilter(SaveFilter()), DataFolder(),
+                               damaged ? repairedName(FileName) : QString(), ProposedSaveFilter());
         if (!choice) return false;
         name = choice->path;
         if (!QFileInfo(name).fileName().contains(QLatin1Char('.'))) {

@@ -129,6 +129,9 @@ protected:
     TMessungInfo& operator=(TMessungInfo&&) = default;
     // Whether a file that was read may replace this document; says why not itself.
     virtual bool AcceptsLoaded(const TMessungInfo&) const { return true; }
+    // The save dialog's filter offered first (an index into SaveFilter()): its extension is
+    // the one a name without one gets.
+    virtual int ProposedSaveFilter() const { return 0; }
 
     void ExtendRanges(const quint32* row);
     bool FlagOf(int row) const { return rows_[row * stride_ + stride_ - 1] != 0; }

@@ -38,4 +38,5 @@ public:
 
 protected:
     bool AcceptsLoaded(const TMessungInfo& read) const override;
+    int ProposedSaveFilter() const override { return 1; } // ".mref"
 };

@@ -17,7 +17,7 @@
 TExtractRefForm::TExtractRefForm(const QStringList& channelNames, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("ExtractRefForm"));
-    setWindowTitle(tr("Referenz exrahieren"));
+    setWindowTitle(tr("Referenz extrahieren"));
     setWindowFlag(Qt::Tool);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(tr("Bitte Kanal auswählen:")), 0, 0, 1, 2);

@@ -1,5 +1,6 @@
 #include "shell/main_form.h"
 
+#include "devices/acquisition.h"
 #include "dialogs/change_master_pw_form.h"
 #include "dialogs/config_form.h"
 #include "model/messung_info.h"
@@ -22,11 +23,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const char* const kMeasurementPrefix = "MessungFrame";
@@ -38,6 +43,41 @@ QString measurementFilter() {
 }
 QString referenceFilter() {
     return QCoreApplication::translate("TMainForm", "Referenz-Dateien (*.mref);;Alle Dateien (*)");
+}
+
+// What a measurement page would lose on closing, cheap enough to take after every save:
+// rows, markers, channels and the descriptive fields.
+QString measurementState(const TMessungInfo& m) {
+    QStringList parts{QString::number(m.RowCount()), m.Title, m.User, m.Description, m.FileName};
+    if (m.RowCount() > 0)
+        parts << QString::number(m.GetTime(0)) << QString::number(m.GetTime(m.RowCount() - 1));
+    for (int c = 0; c < m.ChannelCount(); ++c)
+        parts << m.GetChannel(c)->Name;
+    for (int i = 0; i < m.MarkerCount(); ++i)
+        parts << QString::number(m.GetMarker(i)->Time) << m.GetMarker(i)->Text;
+    return parts.join(QChar(0x1f));
+}
+const char* const kSavedState = "savedState";
+
+// The stored place moved onto the screen it overlaps most (the primary one when it overlaps
+// none), and cut to that screen's size, so title bar and menus can be reached.
+QRect onVisibleScreen(const QRect& stored) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return stored;
+    QRect area = primary->availableGeometry();
+    qint64 best = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(stored);
+        const qint64 size = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && size > best) {
+            best = size;
+            area = screen->availableGeometry();
+        }
+    }
+    const QSize size = stored.size().boundedTo(area.size());
+    const int left = std::clamp(stored.left(), area.left(), area.right() + 1 - size.width());
+    const int top = std::clamp(stored.top(), area.top(), area.bottom() + 1 - size.height());
+    return {QPoint(left, top), size};
 }
 } // namespace
 
@@ -69,10 +109,18 @@ TMainForm::TMainForm(const Options& options) : FChooseLanguage(options.chooseLan
     });
     RetranslateUi();
     qApp->installEventFilter(this);
+    // Placed before the window is shown: a move after showing, before the window manager
+    // has framed the window, takes the frame's place for the client's and the window
+    // creeps up by its title bar on every start.
+    const WindowGeometry g = LoadWindowGeometry(objectName());
+    const QRect place = onVisibleScreen(QRect(g.left, g.top, g.width, g.height));
+    resize(place.size());
+    move(place.topLeft());
 }
 
 TMainForm::~TMainForm() {
     qApp->removeEventFilter(this);
+    // Top and Left of the frame, the size of the client area: what move and resize take.
     SaveWindowGeometry(objectName(), pos().y(), pos().x(), width(), height());
     // Pages go before the settings they may still read.
     while (pctrlMain->count() > 0)
@@ -86,9 +134,6 @@ void TMainForm::Start(const QStringList& arguments) {
     // A file that cannot be opened has said why; an empty measurement takes its place.
     if (arguments.size() != 1 || !OpenMeasurement(arguments.first()))
         FActions[QStringLiteral("actMeasurementNew")]->trigger();
-    const WindowGeometry g = LoadWindowGeometry(objectName());
-    move(g.left, g.top);
-    resize(g.width, g.height);
 }
 
 // ---------------------------------------------------------------- actions and menus
@@ -129,7 +174,7 @@ void TMainForm::CreateActions() {
         {"actMeasurementSaveAs", "Messung", 5, [this] { SaveMeasurement(true); }},
         {"actMeasurementClose", "Messung", 9,
          [this] {
-             if (ActiveMeasurementPage()) CloseActiveTab();
+             if (ActiveMeasurementPage() && MayCloseActivePage()) CloseActiveTab();
          }},
         {"actMeasurementDelete", "Messung", 13, [this] { DeleteMeasurement(); }},
         {"actMeasurementClear", "Messung", 10, [this] { ClearMeasurement(); }},
@@ -261,7 +306,7 @@ void TMainForm::RetranslateUi() {
         {"actMeasurementDelete", tr("Messung löschen")},
         {"actMeasurementClear", tr("Messung leeren")},
         {"actMeasurementExportXLS", tr("Als Excel-Datei speichern (.xls)")},
-        {"actMeasurementExtractRef", tr("Referezkurve extrahieren")},
+        {"actMeasurementExtractRef", tr("Referenzkurve extrahieren")},
         {"actMeasurementSettings", tr("Messungs-Einstellungen")},
         {"actRefNew", tr("Neue Referenz")},
         {"actRefOpen", tr("Referenz öffnen")},
@@ -311,8 +356,10 @@ void TMainForm::RetranslateUi() {
 
 void TMainForm::SetTitle() {
     const QString title = tr("Trelwin Zolt für Linux");
-    setWindowTitle(title);
+    // The window system adds the display name to a title that differs from it; renamed
+    // first, a language switch does not leave the old language's name behind the new one.
     QApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
     FHelpFile = CompanionFile(QStringLiteral("help/") + tr("Zolt.html"));
 }
 
@@ -389,7 +436,12 @@ RefPageSource TMainForm::ReferencePages() {
 TMessungFrame* TMainForm::NewMeasurementPage() {
     auto* view = new TMessungFrame(*this);
     AddPage(tr("Neue Messung"), view, QString::fromLatin1(kMeasurementPrefix));
+    MarkMeasurementSaved(view);
     return view;
+}
+
+void TMainForm::MarkMeasurementSaved(TMessungFrame* page) {
+    page->setProperty(kSavedState, measurementState(page->Measurement()));
 }
 
 TReferenzFrame* TMainForm::NewReferencePage() {
@@ -401,6 +453,36 @@ TReferenzFrame* TMainForm::NewReferencePage() {
 void TMainForm::CloseActiveTab() {
     if (pctrlMain->count() == 0) return;
     delete pctrlMain->widget(pctrlMain->currentIndex());
+}
+
+bool TMainForm::MayCloseActivePage() {
+    if (TMessungFrame* page = ActiveMeasurementPage()) {
+        // Rows that arrive after the question would be lost unasked.
+        if (page->acquisition().IsRunning()) page->acquisition().Stop(true);
+        if (page->property(kSavedState).toString() == measurementState(page->Measurement()))
+            return true;
+        const QString name = pctrlMain->tabText(pctrlMain->currentIndex());
+        switch (dialogs().message(tr("Bestätigen"),
+                                  tr("Die Messung \"%1\" wurde nicht gespeichert.\nWollen Sie "
+                                     "sie vor dem Schließen speichern?")
+                                      .arg(name),
+                                  Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel,
+                                  Dialogs::Answer::Yes, Dialogs::Owner::MainWindow)) {
+        case Dialogs::Answer::Yes:
+            SaveMeasurement(false);
+            return page->property(kSavedState).toString() == measurementState(page->Measurement());
+        case Dialogs::Answer::No:
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (TReferenzFrame* page = ActiveReferencePage())
+        return !page->Modified() ||
+               dialogs().confirm(tr("Wenn Sie die Referenz jetzt schließen, gehen Ihre Änderungen "
+                                    "verloren.\nWollen Sie die Referenz dennoch schließen?"),
+                                 Dialogs::Answer::Yes, Dialogs::Owner::MainWindow);
+    return true;
 }
 
 void TMainForm::CloseAllTabs() {
@@ -454,6 +536,7 @@ bool TMainForm::OpenMeasurement(const QString& fileName) {
     }
     view->RefreshFromMeasurement(true);
     SetActiveTabCaption(view->Measurement().FileName);
+    MarkMeasurementSaved(view);
     return true;
 }
 
@@ -482,8 +565,10 @@ void TMainForm::SaveMeasurement(bool saveAs) {
     TMessungFrame* page = ActiveMeasurementPage();
     if (!page) return;
     page->CommitInfoFields();
-    if (page->Measurement().Save(saveAs, FSettings->MasterPW()))
+    if (page->Measurement().Save(saveAs, FSettings->MasterPW())) {
         SetActiveTabCaption(page->Measurement().FileName);
+        MarkMeasurementSaved(page);
+    }
 }
 
 void TMainForm::DeleteMeasurement() {
@@ -526,14 +611,7 @@ void TMainForm::ClearReference() {
 }
 
 void TMainForm::CloseReference() {
-    TReferenzFrame* page = ActiveReferencePage();
-    if (!page) return;
-    if (page->Modified() &&
-        !dialogs().confirm(tr("Wenn Sie die Referenz jetzt schießen, gehen Ihre Änderungen "
-                              "verloren.\nWollen Sie die Referenz dennoch schließen?"),
-                           Dialogs::Answer::Yes, Dialogs::Owner::MainWindow))
-        return;
-    CloseActiveTab();
+    if (ActiveReferencePage() && MayCloseActivePage()) CloseActiveTab();
 }
 
 void TMainForm::DeleteReference() {
@@ -554,7 +632,7 @@ void TMainForm::DeleteReference() {
 
 void TMainForm::SwitchLanguage() {
     if (Languages::alternativeCount() == 0) {
-        dialogs().message(tr("Info"), tr("Keine alternativen Sprach-Resourcen gefunden!"),
+        dialogs().message(tr("Info"), tr("Keine alternativen Sprach-Ressourcen gefunden!"),
                           Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                           Dialogs::Owner::MainWindow);
         return;
@@ -608,6 +686,18 @@ void TMainForm::ShowAbout() {
                       Dialogs::Owner::MainWindow);
 }
 
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // Each page in turn, shown while it is asked about; one "Abbrechen" keeps the program.
+    for (int i = 0; i < pctrlMain->count(); ++i) {
+        pctrlMain->setCurrentIndex(i);
+        if (!MayCloseActivePage()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QMainWindow::eventFilter(watched, event);
@@ -619,7 +709,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         // Escape in a reference cell cancels the typing, not the program.
         if (TReferenzFrame* page = ActiveReferencePage(); page && page->IsEditingCell())
             return QMainWindow::eventFilter(watched, event);
-        close();
+        close(); // asks about each unsaved page first
         return true;
     }
     // Only the first delivery of a key; Qt offers it again to each parent it bubbles to.

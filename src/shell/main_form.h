@@ -57,6 +57,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateActions();
@@ -65,6 +66,9 @@ private:
     QWidget* AddPage(const QString& captionBase, QWidget* view, const QString& viewPrefix);
     QWidget* ViewOf(int tabIndex, const QString& prefix) const;
     void CloseActiveTab();
+    // Stops a page that measures, then asks about its unsaved changes; false keeps it open.
+    bool MayCloseActivePage();
+    void MarkMeasurementSaved(TMessungFrame* page);
     void CloseAllTabs();
     void SetActiveTabCaption(const QString& fileName);
 

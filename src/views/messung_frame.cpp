@@ -160,7 +160,7 @@ void TMessungFrame::StartMeasurement() {
     if (FRunning) return;
     if (FMeasurement->RowCount() > 0 &&
         !dialogs().confirm(tr("Eine neue Messung überschreibt die Werte der aktuellen Messung.\n"
-                              "Wollen sie jetzt eine neue Messung starten?"),
+                              "Wollen Sie jetzt eine neue Messung starten?"),
                            Dialogs::Answer::No))
         return;
     ClearMeasurement();
@@ -334,11 +334,15 @@ QWidget* TMessungFrame::BuildChartPage() {
         FWindowStart = seconds;
         chValues->replot(QCustomPlot::rpQueuedReplot);
     });
-    connect(chValues->selectionRect(), &QCPSelectionRect::accepted, this, [this] {
-        // Runs after the plot applied the zoom.
-        SetTimeWindow(std::llround(chValues->xAxis->range().size() * 1000));
-        chValues->replot();
-    });
+    connect(chValues->selectionRect(), &QCPSelectionRect::accepted, this,
+            [this](const QRect& rect, QMouseEvent*) {
+                // Zoomed here rather than by the plot: the plot connects its own zoom anew at
+                // every mode change, after this handler, so the window read here would be
+                // the one before the zoom.
+                chValues->axisRect()->zoom(QRectF(rect));
+                SetTimeWindow(std::llround(chValues->xAxis->range().size() * 1000));
+                chValues->replot();
+            });
     connect(chValues, &QCustomPlot::mouseDoubleClick, this, [this] { ShowWholeMeasurement(); });
 
     // Right side: display and analysis tabs.
@@ -586,8 +590,13 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
         AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
     if (!m.AddRow(row)) return;
 
+    // The list follows the newest row only while it shows the end: a user reading older
+    // rows keeps them in view.
+    const QScrollBar* rows = vstValues->verticalScrollBar();
+    const bool atEnd = rows->value() >= rows->maximum();
     FValueModel->appendLine();
-    if (vstValues->isVisible()) vstValues->scrollToBottom();
+    FitValueColumns();
+    if (atEnd && vstValues->isVisible()) vstValues->scrollToBottom();
 
     if (!FAutoScale) {
         if (!FSeries.isEmpty() && !FSeries[0]->data()->isEmpty()) {

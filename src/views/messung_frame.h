@@ -80,6 +80,8 @@ public:
     // Chart and list.
     void InitAxes();
     void BuildChannelViews();
+    // Widens the value list's columns to their captions and widest possible texts.
+    void FitValueColumns();
     void RefreshFromMeasurement(bool rebuild);
     void SetAutoScale(bool on);
     void SetTimeWindow(qint64 spanMs);
@@ -170,6 +172,8 @@ protected:
     double FWindowStart = 0;
     // Set while the program itself moves the time window bar.
     bool FTrackBarByProgram = false;
+    QStringList FFittedTexts;             // what FitValueColumns last fitted, per column
+    qint64 FFittedRanges[3] = {-1, 0, 0}; // time maximum, value minimum and maximum then
     // Data extent of the drawn points, for the automatic axes.
     double FDataMinX = 0, FDataMaxX = 0, FDataMaxY = 0, FDataMinY = 0;
     bool FHaveData = false;

@@ -61,8 +61,8 @@ void TMessungFrame::BuildChannelViews() {
         tags << m.GetChannel(i)->DeviceChannel;
     }
     FValueModel->setColumns(captions, tags);
-    for (int c = 0; c <= captions.size(); ++c)
-        vstValues->setColumnWidth(c, 75);
+    FFittedTexts.clear();
+    FitValueColumns();
 
     for (int i = 0; i < m.ChannelCount(); ++i) {
         const QString name = m.GetChannel(i)->Name;
@@ -82,6 +82,30 @@ void TMessungFrame::BuildChannelViews() {
     CreateReferenceSeries();
     LoadReferenceSeries();
     chValues->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TMessungFrame::FitValueColumns() {
+    // Called for every arriving row: nothing to do while the ranges stay.
+    const TMessungInfo& m = *FMeasurement;
+    const qint64 ranges[3] = {m.TimeMax, m.ValueMin, m.ValueMax};
+    if (!FFittedTexts.isEmpty() && FFittedTexts.size() == FValueModel->columnCount() &&
+        std::equal(ranges, ranges + 3, FFittedRanges))
+        return;
+    std::copy(ranges, ranges + 3, FFittedRanges);
+    const QFontMetrics cells(vstValues->font());
+    const QFontMetrics header(vstValues->horizontalHeader()->font());
+    const int padding = 2 * cells.horizontalAdvance(QLatin1Char('0'));
+    QStringList fitted;
+    for (int c = 0; c < FValueModel->columnCount(); ++c) {
+        const QString text = FValueModel->widestText(c);
+        fitted << FValueModel->columnCaption(c) + QChar(0x1f) + text;
+        // Unchanged texts keep the width, and with it what the user dragged the column to.
+        if (FFittedTexts.value(c) == fitted.last()) continue;
+        const int needed = std::max(cells.horizontalAdvance(text),
+                                    header.horizontalAdvance(FValueModel->columnCaption(c)));
+        vstValues->setColumnWidth(c, std::max(75, needed + padding));
+    }
+    FFittedTexts = fitted;
 }
 
 void TMessungFrame::CreateReferenceSeries() {
@@ -107,6 +131,7 @@ void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
     if (rebuild) BuildChannelViews();
 
     FValueModel->setLineCount(m.RowCount());
+    FitValueColumns();
     vstValues->scrollToBottom();
 
     // Whole series at once: far cheaper than point by point.
@@ -145,7 +170,8 @@ void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
 
 void TMessungFrame::SetAutoScale(bool on) {
     FAutoScale = on;
-    chValues->setSelectionRectMode(on ? QCP::srmNone : QCP::srmZoom);
+    // The frame zooms itself (see the selection rectangle's handler).
+    chValues->setSelectionRectMode(on ? QCP::srmNone : QCP::srmCustom);
     chValues->setInteraction(QCP::iRangeDrag, !on);
     chValues->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
     chkTempMinFix->setVisible(on);
@@ -296,10 +322,13 @@ void TMessungFrame::DeleteSelectedSeries() {
 void TMessungFrame::RenameColumn(int column) {
     if (column < 1) return;
     const QString old = FValueModel->columnCaption(column);
-    const auto entry =
-        dialogs().inputText(tr("Umbennen"), tr("Geben Sie den neuen Kanal-Namen ein:"), old, false);
+    const auto entry = dialogs().inputText(tr("Umbenennen"),
+                                           tr("Geben Sie den neuen Kanal-Namen ein:"), old, false);
     if (!entry) return;
     FValueModel->setColumnCaption(column, *entry);
+    if (column < FFittedTexts.size()) FFittedTexts[column].clear(); // refit only this one
+    FFittedRanges[0] = -1;
+    FitValueColumns();
     TMessungInfo& m = *FMeasurement;
     TKanalInfo* channel = m.GetChannel(column - 1);
     if (!channel) return;

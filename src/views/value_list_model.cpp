@@ -51,18 +51,32 @@ int ValueListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(captions_.size());
 }
 
+namespace {
+QString timeText(double ms) {
+    return ValueListModel::tr("%1 s").arg(QLocale().toString(ms / 1000.0, 'f', 2));
+}
+QString valueText(double tenths) {
+    return ValueListModel::tr("%1 °C").arg(QLocale().toString(tenths / 10.0, 'f', 2));
+}
+} // namespace
+
+QString ValueListModel::widestText(int column) const {
+    // The ranges only widen, so they bound every row's text.
+    if (column == 0) return timeText(measurement_.TimeMax);
+    const QString low = valueText(measurement_.ValueMin);
+    const QString high = valueText(measurement_.ValueMax);
+    return low.size() > high.size() ? low : high;
+}
+
 QVariant ValueListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row(), column = index.column();
     if (!index.isValid() || row >= measurement_.RowCount()) return {};
     switch (role) {
     case Qt::DisplayRole: {
-        const QLocale locale;
-        if (column == 0)
-            return tr("%1 s").arg(locale.toString(measurement_.GetTime(row) / 1000.0, 'f', 2));
+        if (column == 0) return timeText(measurement_.GetTime(row));
         // The column's position, not its tag, selects the channel.
         if (column - 1 >= measurement_.ChannelCount()) return {};
-        return tr("%1 °C").arg(
-            locale.toString(measurement_.GetValue(row, column - 1) / 10.0, 'f', 2));
+        return valueText(measurement_.GetValue(row, column - 1));
     }
     case Qt::ForegroundRole: {
         const quint32* r = measurement_.RowData(row);

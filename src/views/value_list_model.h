@@ -23,6 +23,9 @@ public:
     // One more line at the end, for a row just appended to the measurement.
     void appendLine();
     int lineCount() const { return lines_; }
+    // The widest text a cell of `column` can show for the measurement's value and time
+    // ranges (in characters; digits are equally wide), without reading the rows.
+    QString widestText(int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -215,7 +215,7 @@ TEST_F(ZoltctlDevice, DeviceFailuresExitWithTheirMessage) {
          {{"ZOLT3_TRANSPORT", "sim"}, {"ZOLT3_SIM_INTERVAL", "1201"}},
          {"readout", path("f.json")},
          "Ungültiger Wert für Messinterval gelesen (1201)"},
-        {"serial status, no port", {}, {"status", "--type", "2", "--port", "3"}, "Zolt-Stauts"},
+        {"serial status, no port", {}, {"status", "--type", "2", "--port", "3"}, "Zolt-Status"},
         {"serial readout, no port", {}, {"readout", path("f.txt"), "--type=2", "--port=3"}, port},
         {"serial measure, no port",
          {},

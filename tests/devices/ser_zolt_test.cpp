@@ -100,7 +100,7 @@ TEST(SerialSilentDevice, EmptyRepliesGiveTheFallbacks) {
         device->SetPacing(fast);
         QString status;
         device->GetStatusText(status);
-        EXPECT_EQ(status, "Zolt-Stauts kann nicht ermittelt werden!\nÜberprüfen Sie, ob das Zolt "
+        EXPECT_EQ(status, "Zolt-Status kann nicht ermittelt werden!\nÜberprüfen Sie, ob das Zolt "
                           "korrekt angeschlossen wurde und im RAM-Modus läuft.");
         EXPECT_EQ(device->GetDeviceTime(), QTime(0, 0));
         EXPECT_EQ(device->GetDeviceDate(), QDate(1899, 12, 30));
@@ -140,7 +140,7 @@ TEST(SerialPortFailure, StartAndReadOutReportThePortAndFail) {
         device->SetPacing({0, 0, 0, 0});
         QString status;
         device->GetStatusText(status);
-        EXPECT_TRUE(status.startsWith("Zolt-Stauts kann nicht ermittelt werden!"));
+        EXPECT_TRUE(status.startsWith("Zolt-Status kann nicht ermittelt werden!"));
     }
     qunsetenv("ZOLT_COM3");
 }

@@ -94,7 +94,7 @@ TEST_F(FlowTest, OnlineMeasurementFromStartToReopenedFile) {
     EXPECT_EQ(page()->Measurement().GetChannel(2)->Name, "Kanal 5");
 }
 
-TEST_F(FlowTest, ClosingARunningPageStopsItsAcquisition) {
+TEST_F(FlowTest, ClosingARunningPageStopsItThenAsksAboutItsRows) {
     form->settings().SetZoltType(1);
     trigger("actMeasurementStart");
     ASSERT_NE(TAcquisition::Running(), nullptr);
@@ -105,8 +105,22 @@ TEST_F(FlowTest, ClosingARunningPageStopsItsAcquisition) {
     EXPECT_EQ(dialogs.last().text,
               "Es läuft bereits eine Messung. Bitte stoppen Sie diese zuerst.");
     form->pages()->setCurrentIndex(0);
+    QTRY_VERIFY(page()->Measurement().RowCount() > 0);
+    // Closing stops first, then asks like any unsaved page: "Abbrechen" keeps the rows.
+    const std::size_t asked = dialogs.calls().size();
+    dialogs.answer(Dialogs::Answer::Cancel);
     trigger("actMeasurementClose");
     EXPECT_EQ(TAcquisition::Running(), nullptr);
+    ASSERT_EQ(dialogs.calls().size(), asked + 1);
+    EXPECT_EQ(dialogs.last().text, "Die Messung \"Neue Messung 0\" wurde nicht gespeichert.\n"
+                                   "Wollen Sie sie vor dem Schließen speichern?");
+    ASSERT_EQ(form->pages()->count(), 2);
+    const int rows = page()->Measurement().RowCount();
+    QTest::qWait(100);
+    EXPECT_EQ(page()->Measurement().RowCount(), rows) << "stopped before the question";
+    dialogs.answer(Dialogs::Answer::No);
+    trigger("actMeasurementClose");
+    EXPECT_EQ(form->pages()->count(), 1);
     QTest::qWait(300); // no row may reach the closed page
 }
 

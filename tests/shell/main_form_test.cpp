@@ -3,6 +3,7 @@
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
 #include "platform/settings_backend.h"
+#include "platform/window_geometry.h"
 #include "references/referenz_frame.h"
 #include "settings/global_vars.h"
 #include "shell/help_window.h"
@@ -13,7 +14,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -168,6 +171,68 @@ TEST_F(MainFormTest, SaveAsRenamesTheTab) {
     EXPECT_TRUE(QFile::exists(folder.path("neu.zolt")));
 }
 
+TEST_F(MainFormTest, AFailedSaveAsKeepsTabFileAndTargetTogether) {
+    auto f = start({writeMeasurement("alt.zolt")});
+    TMessungFrame* page = f->ActiveMeasurementPage();
+    page->Measurement().AddRow({900, 220, 1});
+    dialogs.file(folder.path("fehlt/neu.zolt"));
+    f->findChild<QAction*>("menuFileSaveAs")->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 1u) << "the failure is reported";
+    EXPECT_EQ(captions(*f), QStringList{"alt.zolt"});
+    EXPECT_EQ(page->Measurement().FileName, folder.path("alt.zolt"));
+    // "Speichern" then writes the file the tab names, without asking.
+    f->findChild<QAction*>("menuFileSave")->trigger();
+    EXPECT_EQ(dialogs.calls().size(), 2u);
+    TMessungInfo reread;
+    ASSERT_TRUE(reread.Load(folder.path("alt.zolt")));
+    EXPECT_EQ(reread.RowCount(), 3);
+}
+
+TEST_F(MainFormTest, TheWindowComesBackWhereItWasAndOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect place = screen.adjusted(17, 13, -23, -37);
+    {
+        auto f = start();
+        f->resize(place.size());
+        f->move(place.topLeft());
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    }
+    for (int run = 0; run < 3; ++run) { // no creeping from start to start
+        auto f = start();
+        EXPECT_EQ(f->pos(), place.topLeft()) << "run " << run;
+        EXPECT_EQ(f->size(), place.size());
+    }
+
+    // A place off every screen, or larger than the screen, comes back onto it whole.
+    const QRect cases[] = {QRect(screen.left() - 1, screen.top() - 200, 300, 200),
+                           QRect(screen.right() + 500, screen.bottom() + 500, 300, 200),
+                           QRect(screen.left() - 5000, screen.top() + 10, 300, 200),
+                           QRect(screen.topLeft(), screen.size() + QSize(400, 400))};
+    for (const QRect& c : cases) {
+        SaveWindowGeometry("MainForm", c.top(), c.left(), c.width(), c.height());
+        auto f = start();
+        EXPECT_TRUE(screen.contains(QRect(f->pos(), f->size())))
+            << c.left() << "," << c.top() << " " << c.width() << "x" << c.height();
+    }
+}
+
+TEST_F(MainFormTest, SaveDialogsProposeTheKindOfTheirDocument) {
+    auto f = start();
+    f->ActiveMeasurementPage()->Measurement().AddRow({0, 100, 1});
+    dialogs.file(folder.path("messung"));
+    f->findChild<QAction*>("menuFileSaveAs")->trigger();
+    EXPECT_EQ(dialogs.last().filterIndex, 0);
+    EXPECT_EQ(captions(*f).last(), "messung.zolt");
+
+    f->action("actRefNew")->trigger();
+    dialogs.file(folder.path("kurve"), 1); // the user keeps the filter offered
+    f->findChild<QAction*>("menuFileSaveAs")->trigger();
+    EXPECT_EQ(dialogs.last().filterIndex, 1) << "\"Referenz-Dateien (*.mref)\" offered";
+    EXPECT_EQ(captions(*f).last(), "kurve.mref");
+    EXPECT_TRUE(QFile::exists(folder.path("kurve.mref")));
+}
+
 TEST_F(MainFormTest, ClearAsksWithYesAsDefault) {
     auto f = start();
     TMessungFrame* page = f->ActiveMeasurementPage();
@@ -204,7 +269,64 @@ TEST_F(MainFormTest, EscapeEndsTheProgram) {
     ASSERT_NE(list, nullptr);
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
-    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_TRUE(dialogs.calls().empty()) << "nothing to lose, nothing asked";
+}
+
+TEST_F(MainFormTest, ClosingAsksAboutEachUnsavedPage) {
+    auto f = start({writeMeasurement("alt.zolt")});
+    f->action("actMeasurementNew")->trigger();
+    TMessungFrame* fresh = f->ActiveMeasurementPage();
+    fresh->Measurement().SetChannelCount(1);
+    fresh->Measurement().AddRow({0, 100, 1});
+    f->action("actRefNew")->trigger();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    QWidget* list = fresh->findChild<QWidget*>("vstValues");
+    const auto escapeOn = [&] {
+        f->pages()->setCurrentIndex(1);
+        QTest::keyClick(list, Qt::Key_Escape);
+    };
+
+    // The loaded file and the empty reference have nothing to lose; only the new rows ask.
+    dialogs.answer(Answer::Cancel);
+    escapeOn();
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Die Messung \"Neue Messung 1\" wurde nicht gespeichert.\n"
+                                   "Wollen Sie sie vor dem Schließen speichern?");
+    EXPECT_EQ(dialogs.last().defaultAnswer, Answer::Yes);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->pages()->count(), 3);
+
+    // "Ja" whose save is cancelled keeps the program too.
+    dialogs.answer(Answer::Yes).cancelFile();
+    escapeOn();
+    EXPECT_TRUE(f->isVisible());
+
+    // "Ja" with a file name saves, and the window closes.
+    dialogs.answer(Answer::Yes).file(folder.path("neu.zolt"));
+    escapeOn();
+    EXPECT_TRUE(QFile::exists(folder.path("neu.zolt")));
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+TEST_F(MainFormTest, ClosingAMeasurementAsksOnlyWhenSomethingIsUnsaved) {
+    auto f = start();
+    TMessungFrame* page = f->ActiveMeasurementPage();
+    page->Measurement().SetChannelCount(1);
+    page->Measurement().AddRow({0, 100, 1});
+    dialogs.file(folder.path("a.zolt"));
+    f->action("actMeasurementSave")->trigger();
+    f->action("actMeasurementClose")->trigger();
+    EXPECT_EQ(f->pages()->count(), 0) << "saved: closes at once";
+    EXPECT_EQ(dialogs.messages().size(), 0u);
+
+    ASSERT_TRUE(f->OpenMeasurement(folder.path("a.zolt")));
+    f->ActiveMeasurementPage()->Measurement().AddMarker(0, "M");
+    dialogs.answer(Answer::No);
+    f->action("actMeasurementClose")->trigger();
+    EXPECT_EQ(f->pages()->count(), 0) << "No discards";
+    EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
 TEST_F(MainFormTest, LanguageSwitchWithoutTranslationsSaysSo) {
@@ -212,7 +334,7 @@ TEST_F(MainFormTest, LanguageSwitchWithoutTranslationsSaysSo) {
     f->findChild<QAction*>("menuExtraLanguage")->trigger();
     ASSERT_EQ(dialogs.calls().size(), 1u);
     EXPECT_EQ(dialogs.last().caption, "Info");
-    EXPECT_EQ(dialogs.last().text, "Keine alternativen Sprach-Resourcen gefunden!");
+    EXPECT_EQ(dialogs.last().text, "Keine alternativen Sprach-Ressourcen gefunden!");
     EXPECT_EQ(f->pages()->count(), 1);
 }
 

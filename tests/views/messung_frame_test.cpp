@@ -24,8 +24,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,90 @@ TEST_F(FrameTest, ZoomSetsTheWindowAndItsLabel) {
     EXPECT_FALSE(frame.autoScale());
     EXPECT_DOUBLE_EQ(timeAxis().upper - timeAxis().lower, 20);
     EXPECT_DOUBLE_EQ(timeAxis().lower, frame.windowStart());
+}
+
+TEST_F(FrameTest, ARectangleZoomSetsTheWindowAtOnce) {
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.HandleDataRow({0, 200, 200});
+    frame.HandleDataRow({9000, 250, 250});
+    frame.SetAutoScale(true); // mode changes: the zoom must not fall behind them
+    frame.SetAutoScale(false);
+    QCustomPlot* chart = frame.chart();
+    chart->replot();
+    const int y = chart->axisRect()->center().y();
+    const auto at = [&](double seconds) {
+        return QPoint(int(chart->xAxis->coordToPixel(seconds)), y);
+    };
+    QTest::mousePress(chart, Qt::LeftButton, {}, at(2));
+    QTest::mouseMove(chart, at(4) + QPoint(0, 30));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, at(6) + QPoint(0, 40));
+    const double span = timeAxis().size();
+    EXPECT_NEAR(timeAxis().lower, 2, 0.1);
+    EXPECT_NEAR(span, 4, 0.1);
+    EXPECT_EQ(frame.timeWindowMs(), std::llround(span * 1000));
+    EXPECT_EQ(frame.timeWindowLabel()->text(),
+              QString("Zeitfenster: [%1 s]").arg(QLocale().toString(span, 'f', 2)));
+
+    // A running measurement follows with the new window, not the one before the zoom.
+    frame.HandleDataRow({20000, 260, 260});
+    EXPECT_NEAR(timeAxis().upper, 20, 1e-9);
+    EXPECT_NEAR(timeAxis().size(), span, 1e-3);
+}
+
+TEST_F(FrameTest, ValueListColumnsFitTheirWidestText) {
+    const auto* list = frame.findChild<QTableView*>("vstValues");
+    ASSERT_NE(list, nullptr);
+    const auto everyCellFits = [&] {
+        const QFontMetrics fm(list->font());
+        for (int r = 0; r < frame.valueModel()->rowCount(); ++r)
+            for (int c = 0; c < frame.valueModel()->columnCount(); ++c) {
+                const QString text = frame.valueModel()->index(r, c).data().toString();
+                if (list->columnWidth(c) <= fm.horizontalAdvance(text)) {
+                    ADD_FAILURE() << "row " << r << ", column " << c << ": " << text.toStdString();
+                    return;
+                }
+            }
+    };
+    // Rows arriving one by one widen the columns as their texts grow.
+    const int narrow = list->columnWidth(0);
+    for (quint32 t : {1000u, 99999000u, 1234567000u})
+        frame.HandleDataRow({t, 215, ValueCell(-1234)});
+    everyCellFits();
+    EXPECT_GT(list->columnWidth(0), narrow);
+
+    // A loaded measurement: far past 10,000 s, below zero and four-digit temperatures.
+    TMessungInfo& m = frame.Measurement();
+    m.AddRow({2342290500u, ValueCell(-405), 12345});
+    frame.RefreshFromMeasurement(true);
+    everyCellFits();
+}
+
+TEST_F(FrameTest, TheValueListFollowsTheEndOnlyWhileItShowsIt) {
+    auto* list = frame.findChild<QTableView*>("vstValues");
+    auto* tabs = frame.findChild<QTabWidget*>("pctrlMain");
+    ASSERT_TRUE(list && tabs);
+    frame.show();
+    tabs->setCurrentWidget(frame.findChild<QWidget*>("tabValues"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    quint32 t = 0;
+    const auto arrive = [&](int rows) {
+        for (int i = 0; i < rows; ++i, t += 500)
+            frame.HandleDataRow({t, 200, 210});
+    };
+    QScrollBar* bar = list->verticalScrollBar();
+    arrive(200);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "at the end: follows";
+
+    bar->setValue(10); // the user reads older rows
+    arrive(5);
+    EXPECT_EQ(bar->value(), 10);
+
+    bar->setValue(bar->maximum()); // and back at the end, it follows again
+    arrive(5);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(list->rowAt(list->viewport()->height() - 2), frame.valueModel()->rowCount() - 1);
 }
 
 TEST_F(FrameTest, ShowWholeMeasurementFitsTheStoredRanges) {
@@ -242,7 +328,7 @@ TEST_F(FrameTest, RenamingAColumnRenamesChannelItemAndSeries) {
     ScopedScriptedDialogs d;
     d.text("Ofen oben");
     frame.RenameColumn(2);
-    EXPECT_EQ(d.last().caption, "Umbennen");
+    EXPECT_EQ(d.last().caption, "Umbenennen");
     EXPECT_EQ(d.last().text, "Geben Sie den neuen Kanal-Namen ein:");
     EXPECT_EQ(d.last().proposed, "Kanal 3");
     EXPECT_EQ(frame.Measurement().GetChannel(1)->Name, "Ofen oben");
