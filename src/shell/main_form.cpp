@@ -45,6 +45,10 @@ QString referenceFilter() {
     return QCoreApplication::translate("TMainForm", "Referenz-Dateien (*.mref);;Alle Dateien (*)");
 }
 
+bool IsTextExport(const QString& fileName) {
+    return QFileInfo(fileName).fileName().endsWith(QLatin1String(".txt"));
+}
+
 // What a measurement page would lose on closing, cheap enough to take after every save:
 // rows, markers, channels and the descriptive fields.
 QString measurementState(const TMessungInfo& m) {
@@ -469,7 +473,8 @@ bool TMainForm::MayCloseActivePage() {
                                   Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel,
                                   Dialogs::Answer::Yes, Dialogs::Owner::MainWindow)) {
         case Dialogs::Answer::Yes:
-            SaveMeasurement(false);
+            // After a text export, saving means choosing a measurement file.
+            SaveMeasurement(IsTextExport(page->Measurement().FileName));
             return page->property(kSavedState).toString() == measurementState(page->Measurement());
         case Dialogs::Answer::No:
             return true;
@@ -567,7 +572,9 @@ void TMainForm::SaveMeasurement(bool saveAs) {
     page->CommitInfoFields();
     if (page->Measurement().Save(saveAs, FSettings->MasterPW())) {
         SetActiveTabCaption(page->Measurement().FileName);
-        MarkMeasurementSaved(page);
+        // A text export holds neither markers, fields nor password: the measurement itself
+        // is still unsaved.
+        if (!IsTextExport(page->Measurement().FileName)) MarkMeasurementSaved(page);
     }
 }
 

@@ -329,6 +329,29 @@ TEST_F(MainFormTest, ClosingAMeasurementAsksOnlyWhenSomethingIsUnsaved) {
     EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
+// A text export keeps no markers, fields or password, so it does not count as saving the
+// measurement: closing still asks, and "Ja" asks for a measurement file.
+TEST_F(MainFormTest, ATextExportLeavesTheMeasurementUnsaved) {
+    auto f = start();
+    TMessungFrame* page = f->ActiveMeasurementPage();
+    page->Measurement().SetChannelCount(1);
+    page->Measurement().AddRow({0, 100, 1});
+    page->Measurement().AddMarker(0, "Tür auf");
+    dialogs.file(folder.path("werte.txt"));
+    f->action("actMeasurementSaveAs")->trigger();
+    ASSERT_TRUE(QFile::exists(folder.path("werte.txt")));
+
+    dialogs.answer(Answer::Yes).file(folder.path("werte.zolt"));
+    f->action("actMeasurementClose")->trigger();
+    EXPECT_EQ(dialogs.messages().size(), 1u) << "the close question";
+    ASSERT_EQ(dialogs.last().kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(f->pages()->count(), 0);
+    TMessungInfo reread;
+    ASSERT_TRUE(reread.Load(folder.path("werte.zolt")));
+    EXPECT_EQ(reread.MarkerCount(), 1);
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
 TEST_F(MainFormTest, LanguageSwitchWithoutTranslationsSaysSo) {
     auto f = start();
     f->findChild<QAction*>("menuExtraLanguage")->trigger();
