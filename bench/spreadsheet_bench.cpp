@@ -52,20 +52,6 @@ QString scratch(const char* name) {
     return dir.filePath(QString::fromLatin1(name));
 }
 
-long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(256, '\n');
-    }
-    return 0;
-}
-
 // Starts a new peak: the kernel resets VmHWM to the current resident set.
 void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";

@@ -6,6 +6,8 @@
 #include "references/ref_grid_model.h"
 #include "views/action_icons.h"
 
+#include "views/chart_style.h"
+
 #include <qcustomplot.h>
 
 #include <QAction>
@@ -24,8 +26,6 @@
 #include <limits>
 
 namespace {
-// The measurement chart's look, so a band reads the same on both pages.
-const QColor kPlotBackground(0xc0, 0xc0, 0xc0);
 const QColor kCurveColor(0x00, 0x00, 0x80);
 constexpr quint32 kAppendStepMs = 10000;
 constexpr quint32 kNewTolerance = 50;
@@ -124,14 +124,10 @@ QWidget* TReferenzFrame::BuildChart() {
     chValues = new QCustomPlot(this);
     chValues->setObjectName(QStringLiteral("chValues"));
     chValues->setMinimumSize(250, 200);
-    chValues->setNotAntialiasedElements(QCP::aeAll);
-    chValues->setPlottingHint(QCP::phFastPolylines, true);
-    chValues->axisRect()->setBackground(kPlotBackground);
+    // The measurement chart's look, so a band reads the same on both pages.
+    StyleTemperatureChart(chValues);
     chValues->xAxis->setLabel(tr("Zeit [s]"));
     chValues->yAxis->setLabel(tr("Temperatur [°C]"));
-    chValues->legend->setVisible(false);
-    chValues->plotLayout()->insertRow(0);
-    chValues->plotLayout()->addElement(0, 0, new QCPTextElement(chValues, QStringLiteral(" ")));
     chValues->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     chValues->axisRect()->setRangeDrag(Qt::Horizontal);
     chValues->axisRect()->setRangeZoom(Qt::Horizontal);

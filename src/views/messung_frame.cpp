@@ -14,6 +14,7 @@
 #include "report/spreadsheet_export.h"
 #include "settings/global_vars.h"
 #include "views/action_icons.h"
+#include "views/chart_style.h"
 #include "views/value_list_model.h"
 
 #include <qcustomplot.h>
@@ -73,10 +74,6 @@ public:
         painter->restore();
     }
 };
-
-// The plot area's colour: light enough for the dark channel colours, dark enough for the
-// white ones and the white tolerance band.
-const QColor kPlotBackground(0xc0, 0xc0, 0xc0);
 
 QString secondsText(double seconds) {
     return QLocale().toString(seconds, 'f', 2);
@@ -304,15 +301,9 @@ QWidget* TMessungFrame::BuildChartPage() {
     chValues->setObjectName(QStringLiteral("chValues"));
     chValues->setMinimumSize(300, 200);
     chValues->setNoAntialiasingOnDrag(true);
-    chValues->setNotAntialiasedElements(QCP::aeAll);
-    // Curves are 2 px wide: joined segment by segment they take ten times as long to draw.
-    chValues->setPlottingHint(QCP::phFastPolylines, true);
-    chValues->axisRect()->setBackground(kPlotBackground);
+    StyleTemperatureChart(chValues);
     chValues->xAxis->setLabel(tr("Zeit [s]"));
     chValues->yAxis->setLabel(tr("Temperatur [°C]"));
-    chValues->legend->setVisible(false);
-    chValues->plotLayout()->insertRow(0);
-    chValues->plotLayout()->addElement(0, 0, new QCPTextElement(chValues, QStringLiteral(" ")));
     left->addWidget(chValues, 1);
     ChartScrollBar = new QScrollBar(Qt::Horizontal, page);
     ChartScrollBar->setObjectName(QStringLiteral("ChartScrollBar"));
