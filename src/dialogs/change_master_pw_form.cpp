@@ -1,6 +1,7 @@
 #include "dialogs/change_master_pw_form.h"
 
 #include "access/master_password.h"
+#include "platform/gui/window_placement.h"
 #include "platform/window_geometry.h"
 
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ TChangeMasterPWForm::TChangeMasterPWForm(TGlobalVars& settings, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const WindowGeometry g = LoadWindowGeometry(objectName());
-    move(g.left, g.top);
+    PlaceWindow(this, g, QSize(300, 280));
     setFixedSize(300, 280);
 }
 

@@ -3,6 +3,8 @@
 #include "analysis/analyse_info.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
+#include "platform/gui/color_swatch.h"
+#include "platform/gui/window_placement.h"
 #include "platform/window_geometry.h"
 #include "views/action_icons.h"
 
@@ -216,8 +218,7 @@ TConfigAnalysisForm::TConfigAnalysisForm(TAnalyseInfo& analysis, QWidget* parent
     RefreshList();
 
     const WindowGeometry g = LoadWindowGeometry(objectName());
-    move(g.left, g.top);
-    resize(std::min(g.width, 531), std::min(g.height, 433));
+    PlaceWindow(this, g, QSize(std::min(g.width, 531), std::min(g.height, 433)));
 }
 
 TConfigAnalysisForm::~TConfigAnalysisForm() {
@@ -328,7 +329,7 @@ void TConfigAnalysisForm::RefreshList() {
     for (int i = 0; i < FAnalysis.RangeCount(); ++i) {
         const TAnalyseBereich* r = FAnalysis.Range(i);
         auto* item = new QListWidgetItem(r->Name, vstAreas);
-        item->setForeground(FromColorRef(r->Color));
+        item->setIcon(ColorSwatch(FromColorRef(r->Color)));
     }
     if (current >= 0 && current < vstAreas->count()) vstAreas->setCurrentRow(current);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/gui/input_prompts.h"
+#include "platform/gui/window_placement.h"
 #include "platform/window_geometry.h"
 #include "settings/global_vars.h"
 
@@ -83,8 +84,7 @@ TConfigForm::TConfigForm(TGlobalVars& settings, QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const WindowGeometry g = LoadWindowGeometry(objectName());
-    move(g.left, g.top);
-    resize(std::min(g.width, 300), std::min(g.height, 200));
+    PlaceWindow(this, g, QSize(std::min(g.width, 300), std::min(g.height, 200)));
 }
 
 TConfigForm::~TConfigForm() {

@@ -25,6 +25,11 @@ WindowGeometry LoadWindowGeometry(const QString& windowName) {
         return missing;
     };
     WindowGeometry g;
+    const auto has = [&](const QString& key) {
+        const QString path = windowName + QLatin1Char('/') + key;
+        return ini.contains(path) || (fallback && fallback->contains(path));
+    };
+    g.stored = has(QStringLiteral("Top")) && has(QStringLiteral("Left"));
     g.top = read(QStringLiteral("Top"), 0);
     g.left = read(QStringLiteral("Left"), 0);
     g.width = read(QStringLiteral("Width"), 800);

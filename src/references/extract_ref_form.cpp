@@ -2,6 +2,7 @@
 
 #include "model/referenz_info.h"
 #include "platform/gui/input_prompts.h"
+#include "platform/gui/window_placement.h"
 #include "platform/window_geometry.h"
 
 #include <QComboBox>
@@ -46,8 +47,7 @@ TExtractRefForm::TExtractRefForm(const QStringList& channelNames, QWidget* paren
     edtDelta->setFocus();
 
     const WindowGeometry g = LoadWindowGeometry(objectName());
-    move(g.left, g.top);
-    resize(std::min(g.width, 400), std::min(g.height, 220));
+    PlaceWindow(this, g, QSize(std::min(g.width, 400), std::min(g.height, 220)));
 }
 
 TExtractRefForm::~TExtractRefForm() {

@@ -1,6 +1,7 @@
 #include "references/select_ref_form.h"
 
 #include "model/referenz_info.h"
+#include "platform/gui/window_placement.h"
 #include "platform/window_geometry.h"
 #include "references/referenz_frame.h"
 #include "views/action_icons.h"
@@ -68,8 +69,7 @@ TSelectRefForm::TSelectRefForm(const QVector<RefPageEntry>& entries, QWidget* pa
     layout->addWidget(vstRef, 1);
 
     const WindowGeometry g = LoadWindowGeometry(objectName());
-    move(g.left, g.top);
-    resize(std::clamp(g.width, 360, 520), std::clamp(g.height, 200, 300));
+    PlaceWindow(this, g, QSize(std::clamp(g.width, 360, 520), std::clamp(g.height, 200, 300)));
 }
 
 TSelectRefForm::~TSelectRefForm() {

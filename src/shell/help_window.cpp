@@ -1,5 +1,6 @@
 #include "shell/help_window.h"
 
+#include "platform/gui/window_placement.h"
 #include "platform/window_geometry.h"
 
 #include <QKeySequence>
@@ -29,8 +30,7 @@ THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
     const WindowGeometry g = LoadWindowGeometry(objectName());
-    move(g.left, g.top);
-    resize(g.width, g.height);
+    PlaceWindow(this, g, QSize(g.width, g.height));
 }
 
 THelpWindow* THelpWindow::Instance() {

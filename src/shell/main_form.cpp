@@ -7,6 +7,7 @@
 #include "model/referenz_info.h"
 #include "platform/dialogs.h"
 #include "platform/gui/menu_bar.h"
+#include "platform/gui/window_placement.h"
 #include "platform/program_folder.h"
 #include "platform/settings_backend.h"
 #include "platform/window_geometry.h"
@@ -63,26 +64,6 @@ QString measurementState(const TMessungInfo& m) {
 }
 const char* const kSavedState = "savedState";
 
-// The stored place moved onto the screen it overlaps most (the primary one when it overlaps
-// none), and cut to that screen's size, so title bar and menus can be reached.
-QRect onVisibleScreen(const QRect& stored) {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) return stored;
-    QRect area = primary->availableGeometry();
-    qint64 best = 0;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect common = screen->availableGeometry().intersected(stored);
-        const qint64 size = qint64(common.width()) * common.height();
-        if (!common.isEmpty() && size > best) {
-            best = size;
-            area = screen->availableGeometry();
-        }
-    }
-    const QSize size = stored.size().boundedTo(area.size());
-    const int left = std::clamp(stored.left(), area.left(), area.right() + 1 - size.width());
-    const int top = std::clamp(stored.top(), area.top(), area.bottom() + 1 - size.height());
-    return {QPoint(left, top), size};
-}
 } // namespace
 
 TMainForm::TMainForm() : TMainForm(Options()) {}
@@ -117,9 +98,7 @@ TMainForm::TMainForm(const Options& options) : FChooseLanguage(options.chooseLan
     // has framed the window, takes the frame's place for the client's and the window
     // creeps up by its title bar on every start.
     const WindowGeometry g = LoadWindowGeometry(objectName());
-    const QRect place = onVisibleScreen(QRect(g.left, g.top, g.width, g.height));
-    resize(place.size());
-    move(place.topLeft());
+    PlaceWindow(this, g, QSize(g.width, g.height));
 }
 
 TMainForm::~TMainForm() {
@@ -173,7 +152,12 @@ void TMainForm::CreateActions() {
         {"actMeasurementPrepare", "Messung", 0, nullptr},
         {"actMeasurementStart", "Messung", 11,
          page([](TMessungFrame* p) { p->StartMeasurement(); })},
-        {"actMeasurementStop", "Messung", 2, page([](TMessungFrame* p) { p->StopMeasurement(); })},
+        // Stop ends the one acquisition that runs, whichever page is in front.
+        {"actMeasurementStop", "Messung", 2,
+         [this] {
+             if (TMessungFrame* p = MeasuringPage() ? MeasuringPage() : ActiveMeasurementPage())
+                 p->StopMeasurement();
+         }},
         {"actMeasurementSave", "Messung", 4, [this] { SaveMeasurement(false); }},
         {"actMeasurementSaveAs", "Messung", 5, [this] { SaveMeasurement(true); }},
         {"actMeasurementClose", "Messung", 9,
@@ -401,6 +385,14 @@ QWidget* TMainForm::ViewOf(int tabIndex, const QString& prefix) const {
 TMessungFrame* TMainForm::ActiveMeasurementPage() const {
     return qobject_cast<TMessungFrame*>(
         ViewOf(pctrlMain->currentIndex(), QString::fromLatin1(kMeasurementPrefix)));
+}
+
+TMessungFrame* TMainForm::MeasuringPage() const {
+    for (int i = 0; i < pctrlMain->count(); ++i) {
+        auto* p = qobject_cast<TMessungFrame*>(ViewOf(i, QString::fromLatin1(kMeasurementPrefix)));
+        if (p && p->isRunning()) return p;
+    }
+    return nullptr;
 }
 
 TReferenzFrame* TMainForm::ActiveReferencePage() const {

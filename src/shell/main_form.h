@@ -43,6 +43,8 @@ public:
     RefPageSource ReferencePages() override;
 
     TMessungFrame* ActiveMeasurementPage() const;
+    // The page whose acquisition runs, if any.
+    TMessungFrame* MeasuringPage() const;
     TReferenzFrame* ActiveReferencePage() const;
     TMessungFrame* NewMeasurementPage();
     TReferenzFrame* NewReferencePage();

@@ -8,6 +8,8 @@
 #include "model/referenz_info.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
+#include "platform/gui/busy_work.h"
+#include "platform/gui/color_swatch.h"
 #include "platform/locale_text.h"
 #include "platform/ole_date.h"
 #include "platform/program_folder.h"
@@ -161,6 +163,13 @@ void TMessungFrame::StartMeasurement() {
                            Dialogs::Answer::No))
         return;
     ClearMeasurement();
+    // A new run opens in the window the user chose, not in the span of the rows shown
+    // before (a read-out's whole length, say).
+    FTrackBarByProgram = true;
+    tbarTimewindow->setValue(static_cast<int>(
+        std::clamp<qint64>(FChosenWindowMs, tbarTimewindow->minimum(), tbarTimewindow->maximum())));
+    SetTimeWindow(FChosenWindowMs);
+    FTrackBarByProgram = false;
     if (!FAutoScale) {
         FWindowStart = 0;
         chValues->xAxis->setRange(0, FTimeWindowMs / 1000.0);
@@ -271,7 +280,19 @@ void TMessungFrame::BuildToolbar() {
         toggle("btnMeasurementInterpolate", tr("Messung interpolieren (Kurve glätten)"), 23);
     btnMeasurementInterpolate = interpolateButton;
     connect(interpolate, &QAction::triggered, this, [this](bool down) {
-        FMeasurement->SetInterpolation(down);
+        // A million rows take seconds: the window stays painted and says what it does.
+        // Rows arriving from a running acquisition must not meet the worker, so then the
+        // work stays here.
+        if (FRunning) {
+            const WaitCursor cursor;
+            FMeasurement->SetInterpolation(down);
+        } else {
+            RunBusy(this,
+                    down ? tr("Die Messung wird interpoliert …")
+                         : tr("Die interpolierten Werte werden entfernt …"),
+                    [this, down] { FMeasurement->SetInterpolation(down); });
+        }
+        const WaitCursor cursor;
         RefreshFromMeasurement(false);
     });
     tbarMessung->addSeparator();
@@ -331,7 +352,8 @@ QWidget* TMessungFrame::BuildChartPage() {
                 // every mode change, after this handler, so the window read here would be
                 // the one before the zoom.
                 chValues->axisRect()->zoom(QRectF(rect));
-                SetTimeWindow(std::llround(chValues->xAxis->range().size() * 1000));
+                FChosenWindowMs = std::llround(chValues->xAxis->range().size() * 1000);
+                SetTimeWindow(FChosenWindowMs);
                 chValues->replot();
             });
     connect(chValues, &QCustomPlot::mouseDoubleClick, this, [this] { ShowWholeMeasurement(); });
@@ -400,7 +422,9 @@ QWidget* TMessungFrame::BuildChartPage() {
     split->addWidget(side);
 
     connect(tbarTimewindow, &QSlider::valueChanged, this, [this](int position) {
-        if (!FTrackBarByProgram) SetTimeWindow(position);
+        if (FTrackBarByProgram) return;
+        FChosenWindowMs = position;
+        SetTimeWindow(position);
     });
     connect(chkTempMinFix, &QCheckBox::toggled, this, [this] {
         if (!FAutoScale) return;
@@ -637,11 +661,11 @@ void TMessungFrame::RunAnalysis() {
         }
         for (const AnalysisTreeEntry& entry : result->Tree) {
             auto* top = new QTreeWidgetItem(tvAreas, QStringList{entry.Text});
-            top->setForeground(0, FromColorRef(entry.Color));
+            top->setIcon(0, ColorSwatch(FromColorRef(entry.Color)));
             top->setData(0, Qt::UserRole, entry.Color);
             for (const AnalysisTreeEntry& child : entry.Children) {
                 auto* item = new QTreeWidgetItem(top, QStringList{child.Text});
-                item->setForeground(0, FromColorRef(child.Color));
+                item->setIcon(0, ColorSwatch(FromColorRef(child.Color)));
                 item->setData(0, Qt::UserRole, child.Color);
             }
         }

@@ -169,6 +169,8 @@ protected:
     bool FAutoScale = false;
     bool FShowReference = false;
     qint64 FTimeWindowMs = 10000;
+    // The window last chosen with the slider or a zoom; a new measurement starts in it.
+    qint64 FChosenWindowMs = 10000;
     double FWindowStart = 0;
     // Set while the program itself moves the time window bar.
     bool FTrackBarByProgram = false;

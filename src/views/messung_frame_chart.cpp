@@ -4,6 +4,7 @@
 #include "model/referenz_info.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
+#include "platform/gui/color_swatch.h"
 #include "references/extract_ref_form.h"
 #include "references/referenz_frame.h"
 #include "views/messung_frame.h"
@@ -75,7 +76,7 @@ void TMessungFrame::BuildChannelViews() {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
         item->setData(Qt::UserRole, i);
-        item->setForeground(ChannelColor(i));
+        item->setIcon(ColorSwatch(ChannelColor(i)));
         comboChannel->addItem(name);
     }
     if (comboChannel->count() > 0) comboChannel->setCurrentIndex(0);
@@ -304,7 +305,7 @@ void TMessungFrame::ChangeSelectedSeriesColor() {
     QPen pen = g->pen();
     pen.setColor(*chosen);
     g->setPen(pen);
-    item->setForeground(*chosen);
+    item->setIcon(ColorSwatch(*chosen));
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -22,6 +22,7 @@ TEST(WindowGeometry, LivesInZolt3IniBesideTheProgram) {
     EXPECT_EQ(fresh.left, 0);
     EXPECT_EQ(fresh.width, 800);
     EXPECT_EQ(fresh.height, 600);
+    EXPECT_FALSE(fresh.stored);
 
     SaveWindowGeometry("ConfigForm", 10, 20, 70000, 480); // cut to 16 bits, signed
     const WindowGeometry g = LoadWindowGeometry("ConfigForm");
@@ -29,6 +30,7 @@ TEST(WindowGeometry, LivesInZolt3IniBesideTheProgram) {
     EXPECT_EQ(g.left, 20);
     EXPECT_EQ(g.width, static_cast<qint16>(70000));
     EXPECT_EQ(g.height, 480);
+    EXPECT_TRUE(g.stored);
     QFile ini(folder.path("zolt3.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("[ConfigForm]"));

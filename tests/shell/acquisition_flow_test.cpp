@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -104,7 +105,18 @@ TEST_F(FlowTest, ClosingARunningPageStopsItThenAsksAboutItsRows) {
     ASSERT_FALSE(dialogs.calls().empty());
     EXPECT_EQ(dialogs.last().text,
               "Es läuft bereits eine Messung. Bitte stoppen Sie diese zuerst.");
+    // Stop pressed on the second page ends the first page's measurement without a word.
+    const std::size_t before = dialogs.calls().size();
+    trigger("actMeasurementStop");
+    EXPECT_EQ(TAcquisition::Running(), nullptr);
+    EXPECT_EQ(dialogs.calls().size(), before);
+    EXPECT_TRUE(form->action("actMeasurementStart")->isEnabled());
+    EXPECT_FALSE(form->action("actMeasurementStop")->isEnabled());
     form->pages()->setCurrentIndex(0);
+    EXPECT_FALSE(page()->isRunning());
+    if (page()->Measurement().RowCount() > 0) dialogs.answer(Dialogs::Answer::Yes);
+    trigger("actMeasurementStart");
+    ASSERT_NE(TAcquisition::Running(), nullptr);
     QTRY_VERIFY(page()->Measurement().RowCount() > 0);
     // Closing stops first, then asks like any unsaved page: "Abbrechen" keeps the rows.
     const std::size_t asked = dialogs.calls().size();
@@ -127,6 +139,7 @@ TEST_F(FlowTest, ClosingARunningPageStopsItThenAsksAboutItsRows) {
 TEST_F(FlowTest, MemoryReadOutOfThe31814) {
     form->settings().SetZoltType(1);
     form->settings().SetZoltMode(1);
+    page()->findChild<QSlider*>("tbarTimewindow")->setValue(30000); // the user's window
     trigger("actMeasurementStart");
     TMessungInfo& m = page()->Measurement();
     ASSERT_EQ(m.RowCount(), 40);
@@ -137,6 +150,15 @@ TEST_F(FlowTest, MemoryReadOutOfThe31814) {
     EXPECT_TRUE(form->action("actMeasurementStart")->isEnabled());
     // The whole read-out is in view.
     EXPECT_DOUBLE_EQ(page()->chart()->xAxis->range().upper, m.TimeMax / 1000.0);
+
+    // The next online run opens in the user's 30 s, not in the read-out's 78 s.
+    form->settings().SetZoltMode(0);
+    dialogs.answer(Dialogs::Answer::Yes); // the read-out's rows are overwritten
+    trigger("actMeasurementStart");
+    ASSERT_TRUE(page()->isRunning());
+    EXPECT_EQ(page()->timeWindowMs(), 30000);
+    EXPECT_DOUBLE_EQ(page()->chart()->xAxis->range().size(), 30.0);
+    trigger("actMeasurementStop");
 }
 
 TEST_F(FlowTest, SerialModelOnlineAndMemory) {

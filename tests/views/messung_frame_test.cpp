@@ -1,5 +1,7 @@
 #include "views/messung_frame.h"
 
+#include "platform/colors.h"
+
 #include "model/messung_info.h"
 #include "model/password.h"
 #include "model/referenz_info.h"
@@ -345,6 +347,25 @@ TEST_F(FrameTest, RenamingAColumnRenamesChannelItemAndSeries) {
     EXPECT_EQ(frame.series(0)->name(), "Kanal 1");
 
     frame.RenameColumn(0); // the time column asks nothing
+}
+
+TEST_F(FrameTest, CurveColoursAreSwatchesBesideReadableText) {
+    // Yellow and lime are unreadable as text on grey: the colour is a swatch, the text stays
+    // the list's own; a changed colour changes the swatch.
+    ScopedScriptedDialogs d;
+    const auto swatchColour = [&](int row) {
+        const QImage image = frame.curveList()->item(row)->icon().pixmap(12, 12).toImage();
+        return image.pixelColor(6, 6);
+    };
+    for (int row = 0; row < frame.curveList()->count(); ++row) {
+        EXPECT_EQ(swatchColour(row), ChannelColor(row)) << row;
+        EXPECT_EQ(frame.curveList()->item(row)->data(Qt::ForegroundRole), QVariant()) << row;
+    }
+    frame.curveList()->setCurrentRow(1);
+    d.color(QColor(Qt::yellow));
+    frame.ChangeSelectedSeriesColor();
+    EXPECT_EQ(swatchColour(1), QColor(Qt::yellow));
+    EXPECT_EQ(frame.series(1)->pen().color(), QColor(Qt::yellow));
 }
 
 TEST_F(FrameTest, DeletingAChannelOfAProtectedMeasurementNeedsItsPassword) {

@@ -1,5 +1,7 @@
 #include "platform/gui/qt_dialogs.h"
 
+#include "platform/recent_folders.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -28,10 +30,13 @@ int filterIndexOf(const QString& filters, const QString& chosen) {
     return i < 0 ? 0 : i;
 }
 
-QString startPath(const QString& folder, const QString& proposed) {
-    if (proposed.isEmpty()) return folder;
-    if (folder.isEmpty() || QDir::isAbsolutePath(proposed)) return proposed;
-    return QDir(folder).filePath(proposed);
+// The dialog's start: the proposed name (only its file name, unless it is a whole path) in
+// the folder remembered for the filter's kind of file.
+QString startPath(const QString& filter, const QString& folder, const QString& proposed) {
+    if (QDir::isAbsolutePath(proposed)) return proposed;
+    const QString start = StartFolder(FolderKindOf(filter), folder);
+    if (proposed.isEmpty()) return start + QLatin1Char('/');
+    return QDir(start).filePath(proposed);
 }
 } // namespace
 
@@ -117,9 +122,11 @@ std::optional<Dialogs::FileChoice> QtDialogs::openFile(const QString& caption,
                                                        const QString& filter, const QString& folder,
                                                        const QString& proposed) {
     QString selected;
-    const QString path = QFileDialog::getOpenFileName(
-        QApplication::activeWindow(), caption, startPath(folder, proposed), filter, &selected);
+    const QString path =
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), caption,
+                                     startPath(filter, folder, proposed), filter, &selected);
     if (path.isEmpty()) return std::nullopt;
+    RememberFolder(FolderKindOf(filter), path);
     return FileChoice{path, filterIndexOf(filter, selected)};
 }
 
@@ -128,9 +135,11 @@ std::optional<Dialogs::FileChoice> QtDialogs::saveFile(const QString& caption,
                                                        const QString& proposed, int filterIndex) {
     const QStringList filters = filter.split(QStringLiteral(";;"));
     QString selected = filters.value(filterIndex);
-    const QString path = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), caption, startPath(folder, proposed), filter, &selected);
+    const QString path =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), caption,
+                                     startPath(filter, folder, proposed), filter, &selected);
     if (path.isEmpty()) return std::nullopt;
+    RememberFolder(FolderKindOf(filter), path);
     return FileChoice{path, filterIndexOf(filter, selected)};
 }
 
