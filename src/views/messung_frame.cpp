@@ -1,5 +1,7 @@
 #include "views/messung_frame.h"
 
+#include "views/chart_gestures.h"
+
 #include "analysis/analyse_info.h"
 #include "devices/acquisition.h"
 #include "dialogs/config_analysis_form.h"
@@ -346,16 +348,17 @@ QWidget* TMessungFrame::BuildChartPage() {
         FWindowStart = seconds;
         chValues->replot(QCustomPlot::rpQueuedReplot);
     });
+    ChartGestures::Callbacks gestures;
+    gestures.timeAxisChanged = [this] {
+        FChosenWindowMs = std::llround(chValues->xAxis->range().size() * 1000);
+        SetTimeWindow(FChosenWindowMs);
+    };
+    gestures.undoZoom = [this] { ShowWholeMeasurement(); };
+    FGestures = new ChartGestures(chValues, gestures);
+    // Zoomed here rather than by the plot: the plot connects its own zoom anew at every mode
+    // change, after this handler, so the window read here would be the one before the zoom.
     connect(chValues->selectionRect(), &QCPSelectionRect::accepted, this,
-            [this](const QRect& rect, QMouseEvent*) {
-                // Zoomed here rather than by the plot: the plot connects its own zoom anew at
-                // every mode change, after this handler, so the window read here would be
-                // the one before the zoom.
-                chValues->axisRect()->zoom(QRectF(rect));
-                FChosenWindowMs = std::llround(chValues->xAxis->range().size() * 1000);
-                SetTimeWindow(FChosenWindowMs);
-                chValues->replot();
-            });
+            [this](const QRect& rect, QMouseEvent*) { FGestures->rectangleDone(rect); });
     connect(chValues, &QCustomPlot::mouseDoubleClick, this, [this] { ShowWholeMeasurement(); });
 
     // Right side: display and analysis tabs.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class ChartGestures;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -171,6 +172,7 @@ protected:
     qint64 FTimeWindowMs = 10000;
     // The window last chosen with the slider or a zoom; a new measurement starts in it.
     qint64 FChosenWindowMs = 10000;
+    ChartGestures* FGestures = nullptr;
     double FWindowStart = 0;
     // Set while the program itself moves the time window bar.
     bool FTrackBarByProgram = false;

@@ -8,6 +8,8 @@
 #include "references/extract_ref_form.h"
 #include "references/referenz_frame.h"
 #include "views/messung_frame.h"
+
+#include "views/chart_gestures.h"
 #include "views/value_list_model.h"
 
 #include <qcustomplot.h>
@@ -173,8 +175,7 @@ void TMessungFrame::SetAutoScale(bool on) {
     FAutoScale = on;
     // The frame zooms itself (see the selection rectangle's handler).
     chValues->setSelectionRectMode(on ? QCP::srmNone : QCP::srmCustom);
-    chValues->setInteraction(QCP::iRangeDrag, !on);
-    chValues->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    FGestures->setEnabled(!on);
     chkTempMinFix->setVisible(on);
     if (btnMeasurementAutoscale && btnMeasurementAutoscale->isChecked() != on)
         btnMeasurementAutoscale->defaultAction()->setChecked(on);
