@@ -1261,6 +1261,14 @@ Do you want to start a new measurement now?</translation>
         <source>Stattdessen als Excel 2007 (.xlsx) oder CSV exportieren?</source>
         <translation>Export as Excel 2007 (.xlsx) or CSV instead?</translation>
     </message>
+    <message>
+        <source>Die Messung wird interpoliert …</source>
+        <translation>Interpolating the measurement …</translation>
+    </message>
+    <message>
+        <source>Die interpolierten Werte werden entfernt …</source>
+        <translation>Removing the interpolated values …</translation>
+    </message>
 </context>
 <context>
     <name>TMessungInfo</name>
