@@ -6,6 +6,7 @@
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
 #include "platform/dialogs.h"
+#include "platform/gui/busy_work.h"
 #include "platform/gui/menu_bar.h"
 #include "platform/gui/window_placement.h"
 #include "platform/program_folder.h"
@@ -531,7 +532,11 @@ bool TMainForm::OpenMeasurement(const QString& fileName) {
         delete view->parentWidget();
         return false;
     }
-    view->RefreshFromMeasurement(true);
+    {
+        // Filling chart and list takes a moment with a million rows.
+        const WaitCursor cursor;
+        view->RefreshFromMeasurement(true);
+    }
     SetActiveTabCaption(view->Measurement().FileName);
     MarkMeasurementSaved(view);
     return true;

@@ -36,8 +36,8 @@ protected:
 
 TEST_F(GesturesTest, WheelZoomsTheTimeAxisAroundThePointer) {
     const QPointF at(x(25), y(20));
-    QWheelEvent e(at, plot.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(at, plot.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(&plot, &e);
     EXPECT_NEAR(plot.xAxis->range().size(), 80, 1e-9);
     EXPECT_NEAR(plot.xAxis->pixelToCoord(at.x()), 25, 1e-6) << "the time under the pointer stays";
