@@ -5,6 +5,7 @@
 #include "dialogs/config_analysis_form.h"
 #include "model/measurement_protection.h"
 #include "model/messung_info.h"
+#include "model/range_stats.h"
 #include "model/referenz_info.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -15,6 +16,7 @@
 #include "settings/global_vars.h"
 #include "views/action_icons.h"
 #include "views/chart_style.h"
+#include "views/edit_wnd.h"
 #include "views/value_list_model.h"
 
 #include <qcustomplot.h>
@@ -117,6 +119,7 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     for (QLabel* l : {lblMaxTemp, lblMaxAscSlope, lblMaxDescSlope, lblMeasDate, lblMeasTime})
         l->setText(tr("Unbekannt"));
     LoadUserList();
+    BuildUserEditor();
 
     TAcquisition::Callbacks cb;
     cb.OnRow = [this](const TDataRow& row) { HandleDataRow(row); };
@@ -174,14 +177,6 @@ void TMessungFrame::StartMeasurement() {
 
 void TMessungFrame::StopMeasurement() {
     FAcquisition->Stop();
-}
-
-bool TMessungFrame::HandleKeyDown(int, Qt::KeyboardModifiers) {
-    return false;
-}
-
-bool TMessungFrame::HandleKeyUp(int, Qt::KeyboardModifiers) {
-    return false;
 }
 
 // ---------------------------------------------------------------- building the widgets
@@ -288,6 +283,8 @@ void TMessungFrame::BuildToolbar() {
             [this] { PrepareAnalysis(); });
     connect(button("btnAnalysisExec", tr("Analyse der Messkurve durchführen"), 31),
             &QAction::triggered, this, [this] { RunAnalysis(); });
+    tbarMessung->addSeparator();
+    BuildMarkerButtons();
 }
 
 QWidget* TMessungFrame::BuildChartPage() {
@@ -304,6 +301,7 @@ QWidget* TMessungFrame::BuildChartPage() {
     StyleTemperatureChart(chValues);
     chValues->xAxis->setLabel(tr("Zeit [s]"));
     chValues->yAxis->setLabel(tr("Temperatur [°C]"));
+    left->addWidget(BuildCursorPanel(page));
     left->addWidget(chValues, 1);
     ChartScrollBar = new QScrollBar(Qt::Horizontal, page);
     ChartScrollBar->setObjectName(QStringLiteral("ChartScrollBar"));
@@ -371,6 +369,7 @@ QWidget* TMessungFrame::BuildChartPage() {
     chkTempMinFix->setObjectName(QStringLiteral("chkTempMinFix"));
     chkTempMinFix->setChecked(true);
     dl->addWidget(chkTempMinFix);
+    BuildCursorControls(display, dl);
     side->addTab(display, tr("Ansicht"));
 
     auto* analysis = new QWidget;
@@ -543,6 +542,7 @@ void TMessungFrame::SetStatusText(const QString& text) {
 
 void TMessungFrame::ClearMeasurement() {
     FMeasurement->ClearRows();
+    FRangeStats->Invalidate();
     FValueModel->setLineCount(0);
     lvCurves->clear();
     comboChannel->clear();
@@ -600,6 +600,7 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
         UpdateAutoRanges();
     }
     FWindowStart = chValues->xAxis->range().lower;
+    if (FCursorOn) UpdateCursorLabels();
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 
