@@ -130,9 +130,11 @@ bool TEditWnd::Execute(QWidget* parent) {
     QPalette palette = form.Memo->palette();
     palette.setColor(QPalette::Base, Color);
     form.Memo->setPalette(palette);
-    if (loadFromFile_.isEmpty()) {
+    // A file that does not exist yet starts from Lines (empty unless the owner filled it
+    // or an earlier edit did), so nothing typed before is lost.
+    if (loadFromFile_.isEmpty() || !QFileInfo::exists(loadFromFile_)) {
         form.Memo->setPlainText(Lines.join(QLatin1Char('\n')));
-    } else if (QFileInfo::exists(loadFromFile_)) {
+    } else {
         QFile file(loadFromFile_);
         if (!file.open(QIODevice::ReadOnly)) {
             dialogs().error(Say(Language, "Die Datei \"%1\" kann nicht gelesen werden: %2",

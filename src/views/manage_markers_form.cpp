@@ -80,10 +80,10 @@ bool MarkerListModel::setData(const QModelIndex& index, const QVariant& value, i
     case kTime: {
         const double ms = std::round(ParseNumber(text) * 1000.0);
         if (ms > std::numeric_limits<qint32>::max()) {
-            dialogs().error(tr("\"%1\" ist als Zeit zu groß; höchstens %2 s sind möglich.")
-                                .arg(text, QLocale().toString(
-                                               std::numeric_limits<qint32>::max() / 1000.0, 'f',
-                                               2)));
+            dialogs().error(
+                tr("\"%1\" ist als Zeit zu groß; höchstens %2 s sind möglich.")
+                    .arg(text,
+                         QLocale().toString(std::numeric_limits<qint32>::max() / 1000.0, 'f', 2)));
             return false;
         }
         marker->Time = static_cast<qint32>(ms);
@@ -112,7 +112,8 @@ TManageMarkersForm::TManageMarkersForm(TMessungInfo& measurement, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     bar->setIconSize(QSize(24, 24));
-    auto tool = [&](const char* name, int icon, const QString& hint, void (TManageMarkersForm::*f)()) {
+    auto tool = [&](const char* name, int icon, const QString& hint,
+                    void (TManageMarkersForm::*f)()) {
         QAction* a = bar->addAction(ActionIcon(icon), hint);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
@@ -132,7 +133,8 @@ TManageMarkersForm::TManageMarkersForm(TMessungInfo& measurement, QWidget* paren
     vstMarker->setShowGrid(true);
     vstMarker->verticalHeader()->hide();
     vstMarker->setSelectionMode(QAbstractItemView::SingleSelection);
-    vstMarker->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+    vstMarker->setEditTriggers(QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::SelectedClicked);
     vstMarker->setColumnWidth(kNumber, 40);
     vstMarker->setColumnWidth(kTime, 80);
@@ -180,15 +182,16 @@ void TManageMarkersForm::Focus(int row) {
 
 void TManageMarkersForm::Append(qint32 timeMs) {
     if (FMeasurement.AddMarker(timeMs, tr("Unbenannt")) < 0)
-        dialogs().info(tr("Eine Messung kann höchstens %1 Marker haben.")
-                           .arg(TMessungInfo::kMaxMarkers));
+        dialogs().info(
+            tr("Eine Messung kann höchstens %1 Marker haben.").arg(TMessungInfo::kMaxMarkers));
 }
 
 void TManageMarkersForm::Add() {
     const int count = FMeasurement.MarkerCount();
     const int focused = FocusedRow();
     const qint64 last = count == 0 ? 0 : FMeasurement.GetMarker(count - 1)->Time;
-    Append(static_cast<qint32>(std::min<qint64>(last + kStepMs, std::numeric_limits<qint32>::max())));
+    Append(
+        static_cast<qint32>(std::min<qint64>(last + kStepMs, std::numeric_limits<qint32>::max())));
     FModel->Reload();
     Focus(focused);
 }

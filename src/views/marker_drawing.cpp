@@ -15,8 +15,8 @@ QCPLayer* layerOf(QCustomPlot* chart, const QString& name, const QString& neighb
 
 int DrawMarker(QCustomPlot* chart, qint32 timeMs, const QString& text, bool withCaption) {
     // Lines behind the curves, captions in front of them.
-    QCPLayer* behind = layerOf(chart, QStringLiteral("markers"), QStringLiteral("main"),
-                               QCustomPlot::limBelow);
+    QCPLayer* behind =
+        layerOf(chart, QStringLiteral("markers"), QStringLiteral("main"), QCustomPlot::limBelow);
     QCPLayer* front = layerOf(chart, QStringLiteral("markerCaptions"), QStringLiteral("main"),
                               QCustomPlot::limAbove);
     auto* line = new QCPItemStraightLine(chart);

@@ -96,10 +96,9 @@ QWidget* TMessungFrame::BuildCursorPanel(QWidget* page) {
     popTempCursor = new QMenu(this);
     popTempCursor->setObjectName(QStringLiteral("popTempCursor"));
     auto* group = new QActionGroup(popTempCursor);
-    const std::pair<const char*, QString> items[] = {
-        {"menuLabelNone", tr("Keine Beschriftung")},
-        {"menuLabelTop", tr("Beschriftung oben")},
-        {"menuLabelLeft", tr("Beschriftung links")}};
+    const std::pair<const char*, QString> items[] = {{"menuLabelNone", tr("Keine Beschriftung")},
+                                                     {"menuLabelTop", tr("Beschriftung oben")},
+                                                     {"menuLabelLeft", tr("Beschriftung links")}};
     for (int p = kNone; p <= kLeft; ++p) {
         QAction* a = popTempCursor->addAction(items[p].second);
         a->setObjectName(QString::fromLatin1(items[p].first));
@@ -118,9 +117,8 @@ QWidget* TMessungFrame::BuildCursorPanel(QWidget* page) {
         second->setChecked(FSecondCursor);
     });
     for (QWidget* panel : {pnlCursor, pnlCursorDelta})
-        connect(panel, &QWidget::customContextMenuRequested, this, [this, panel](const QPoint& pos) {
-            popTempCursor->exec(panel->mapToGlobal(pos));
-        });
+        connect(panel, &QWidget::customContextMenuRequested, this,
+                [this, panel](const QPoint& pos) { popTempCursor->exec(panel->mapToGlobal(pos)); });
 
     tmrMoveCursor = new QTimer(this);
     tmrMoveCursor->setObjectName(QStringLiteral("tmrMoveCursor"));
@@ -277,9 +275,10 @@ void TMessungFrame::SetActiveCursor(int cursor) {
     // The active line is drawn solid and thicker; the other one dashed.
     const QColor colors[2] = {QColor(0x20, 0x20, 0x20), QColor(0x00, 0x00, 0xa0)};
     for (int c = 0; c < 2; ++c)
-        FCursorLine[c]->setPen(c == FActiveCursor && FSecondCursor
-                                   ? QPen(colors[c], 2)
-                                   : QPen(colors[c], 1, FSecondCursor ? Qt::DashLine : Qt::SolidLine));
+        FCursorLine[c]->setPen(
+            c == FActiveCursor && FSecondCursor
+                ? QPen(colors[c], 2)
+                : QPen(colors[c], 1, FSecondCursor ? Qt::DashLine : Qt::SolidLine));
     if (lblTime) UpdateCursorLabels();
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -333,8 +332,8 @@ void TMessungFrame::RebuildDeltaPanel(const QList<int>& channels) {
         qDeleteAll(row);
     FDeltaCells.clear();
     FDeltaChannels = channels;
-    const QStringList headers = {tr("Kanal"),  tr("Cursor 1"), tr("Cursor 2"), tr("ΔT"),
-                                 tr("Minimum"), tr("Maximum"), tr("Mittel"),   tr("°C/min")};
+    const QStringList headers = {tr("Kanal"),   tr("Cursor 1"), tr("Cursor 2"), tr("ΔT"),
+                                 tr("Minimum"), tr("Maximum"),  tr("Mittel"),   tr("°C/min")};
     auto addRow = [&](int gridRow, const QColor& color) {
         QVector<QLabel*> cells;
         for (int col = 0; col < headers.size(); ++col) {

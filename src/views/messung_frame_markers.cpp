@@ -135,11 +135,12 @@ void TMessungFrame::BuildUserEditor() {
     // The typing field's own menu (cut, copy, paste) gets the item at its end.
     QLineEdit* field = comboUser->lineEdit();
     field->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(field, &QWidget::customContextMenuRequested, this, [this, field, edit](const QPoint& pos) {
-        QMenu* menu = field->createStandardContextMenu();
-        menu->addSeparator();
-        menu->addAction(edit);
-        menu->exec(field->mapToGlobal(pos));
-        delete menu;
-    });
+    connect(field, &QWidget::customContextMenuRequested, this,
+            [this, field, edit](const QPoint& pos) {
+                QMenu* menu = field->createStandardContextMenu();
+                menu->addSeparator();
+                menu->addAction(edit);
+                menu->exec(field->mapToGlobal(pos));
+                delete menu;
+            });
 }

@@ -137,9 +137,7 @@ TEST_F(MarkerDialogTest, TypedNumbersAndTimes) {
         {2, 0, "0", "CAB", 1000},   // 0 moves to the first place
         {0, 0, "17", "ABC", 1000},  // above the count: the last place
         {0, 0, "2,4", "BAC", 1000}, // rounded
-        {0, 1, "12.5", "BAC", 125000},
-        {0, 1, "12,5", "BAC", 12500},
-        {0, 1, "abc", "BAC", 0},
+        {0, 1, "12.5", "BAC", 125000}, {0, 1, "12,5", "BAC", 12500}, {0, 1, "abc", "BAC", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -243,10 +241,10 @@ TEST_F(PageTest, SwitchingTheCursorOnBringsItIntoView) {
         double lower, upper;
         qint64 after;
     } cases[] = {
-        {0, 100, 110, 105000},     // not placed yet
-        {-300, 100, 110, 105000},  // left of zero
-        {5000, 100, 110, 105000},  // outside the view
-        {12340, 10, 20, 12340},    // in view: stays
+        {0, 100, 110, 105000},    // not placed yet
+        {-300, 100, 110, 105000}, // left of zero
+        {5000, 100, 110, 105000}, // outside the view
+        {12340, 10, 20, 12340},   // in view: stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
@@ -321,7 +319,8 @@ TEST_F(PageTest, LabelPlacements) {
     Q_EMIT page.cursorMenu()->aboutToShow();
     for (QAction* a : page.cursorMenu()->actions())
         if (a->objectName().startsWith("menuLabel"))
-            EXPECT_EQ(a->isChecked(), a->objectName() == "menuLabelTop") << a->objectName().toStdString();
+            EXPECT_EQ(a->isChecked(), a->objectName() == "menuLabelTop")
+                << a->objectName().toStdString();
 }
 
 TEST_F(PageTest, ArrowKeysMoveTheCursorInSteps) {
@@ -363,8 +362,8 @@ TEST_F(PageTest, DraggingTheLineMovesTheCursorNotTheView) {
     const QPoint from(qRound(chart->xAxis->coordToPixel(12.0)) + 2, y);
     const QPoint to(qRound(chart->xAxis->coordToPixel(17.0)), y);
     QTest::mousePress(chart, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), chart->mapToGlobal(QPointF(to)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), chart->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(chart, &move);
     QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
     EXPECT_NEAR(page.cursorTime(0), 17000, 50);
@@ -404,8 +403,8 @@ TEST_F(PageTest, TwoCursorsMeasureBetweenThem) {
                                      "25,0 °C", "60,00"}));
     // A cursor beyond the rows: no value there, no difference; the extremes of what is.
     page.SetCursorTime(1, 25000);
-    EXPECT_EQ(rowOf(0), (QStringList{"K1", "29,0 °C", "–", "–", "29,0 °C", "30,0 °C",
-                                     "29,5 °C", "–"}));
+    EXPECT_EQ(rowOf(0),
+              (QStringList{"K1", "29,0 °C", "–", "–", "29,0 °C", "30,0 °C", "29,5 °C", "–"}));
     // A hidden curve leaves the panel; the arrow keys move the active cursor.
     page.curveList()->item(2)->setCheckState(Qt::Unchecked);
     EXPECT_TRUE(rowOf(2).isEmpty());
