@@ -245,9 +245,24 @@ void TMessungFrame::PlaceCursorLabels() {
         qDeleteAll(FChannelCaptions);
         FChannelCaptions.clear();
     }
+    // The columns stand 60 (with names on the left 100) pixels apart, wider where the
+    // texts need it: the widest value the measurement can show, the longest name.
+    const QFontMetrics metrics(pnlCursor->font());
+    const TMessungInfo& m = *FMeasurement;
+    const int value = std::max(metrics.horizontalAdvance(DegreesText(m.ValueMin)),
+                               metrics.horizontalAdvance(DegreesText(m.ValueMax)));
+    int name = 0;
+    for (int i = 0; i < lvCurves->count() && i < FChannelLabels.size(); ++i)
+        name = std::max(name, metrics.horizontalAdvance(lvCurves->item(i)->text() + ": "));
+    constexpr int kGap = 10;
+    const int first = std::max(60, metrics.horizontalAdvance(SecondsText(m.TimeMax)) + 5 + kGap);
+    const int step = placement == kLeft
+                         ? std::max(100, name + value + kGap)
+                         : std::max({60, value + kGap, placement == kTop ? name + kGap : 0});
     for (int i = 0; i < FChannelLabels.size(); ++i) {
-        const int left = placement == kLeft ? i * 100 + 60 : (i + 1) * 60;
+        const int left = first + i * step;
         FChannelLabels[i]->move(left, top);
+        if (placement == kTop && i < FChannelCaptions.size()) FChannelCaptions[i]->move(left, 5);
         if (placement == kTop && i >= FChannelCaptions.size()) {
             auto* caption = new QLabel(pnlCursor);
             caption->setObjectName(QStringLiteral("lblChannelCaption%1").arg(i));
