@@ -164,6 +164,9 @@ void TMessungFrame::StartMeasurement() {
                            Dialogs::Answer::No))
         return;
     ClearMeasurement();
+    // The markers of the overwritten run would stand over the new curves.
+    FMeasurement->SetMarkerCount(0);
+    HideMarkers();
     if (!FAutoScale) {
         FWindowStart = 0;
         chValues->xAxis->setRange(0, FTimeWindowMs / 1000.0);

@@ -98,4 +98,12 @@ TEST_F(MarkerFlowTest, SpaceBarMarksTheNewestRowAndTheFileKeepsIt) {
     EXPECT_EQ(page()->Measurement().GetMarker(0)->Time, first.Time);
     page()->SetMarkersShown(true);
     EXPECT_EQ(drawn(kMarkerCaptionTag), 1);
+
+    // A new run on the page overwrites the rows, and its events start afresh.
+    dialogs.answer(Dialogs::Answer::Yes);
+    trigger("actMeasurementStart");
+    ASSERT_TRUE(page()->isRunning());
+    EXPECT_EQ(page()->Measurement().MarkerCount(), 0);
+    EXPECT_EQ(drawn(kMarkerLineTag), 0);
+    trigger("actMeasurementStop");
 }
