@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -415,7 +416,10 @@ bool TMessungFrame::TypingIntoField() const {
 
 bool TMessungFrame::HandleKeyDown(int key, Qt::KeyboardModifiers, bool) {
     if (key == Qt::Key_Space) return FRunning && !TypingIntoField();
-    if ((key == Qt::Key_Left || key == Qt::Key_Right) && FCursorOn && !TypingIntoField()) {
+    // The arrows are the cursor's only while the chart is on view; elsewhere they move
+    // through lists and fields as usual.
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && FCursorOn && !TypingIntoField() &&
+        pctrlMain->currentIndex() == 0) {
         chValues->setFocus();
         tmrMoveCursor->setProperty("tag", key == Qt::Key_Right ? 1 : 0);
         // A held key keeps the timer running: one step per 50 ms, whatever the key repeat.

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -348,6 +349,11 @@ TEST_F(PageTest, ArrowKeysMoveTheCursorInSteps) {
     page.HandleKeyUp(Qt::Key_Left, {});
     EXPECT_EQ(page.cursorTime(0), 15950);
     EXPECT_FALSE(page.HandleKeyUp(Qt::Key_Left, {})); // timer already stopped
+
+    // On the value list the arrows are the list's.
+    page.pages()->setCurrentIndex(1);
+    EXPECT_FALSE(page.HandleKeyDown(Qt::Key_Right, {}));
+    EXPECT_FALSE(page.cursorTimer()->isActive());
 }
 
 TEST_F(PageTest, DraggingTheLineMovesTheCursorNotTheView) {
