@@ -326,7 +326,15 @@ void TMessungFrame::SetCursorTime(int cursor, qint64 ms) {
 
 void TMessungFrame::StepCursor() {
     const int direction = tmrMoveCursor->property("tag").toInt() == 1 ? 1 : -1;
-    SetCursorTime(FActiveCursor, FCursorMs[FActiveCursor] + direction * kStepMs);
+    const qint64 ms = FCursorMs[FActiveCursor] + direction * kStepMs;
+    // A cursor walked to the edge takes the view along instead of leaving it.
+    const QCPRange view = chValues->xAxis->range();
+    const double t = ms / 1000.0;
+    if (!FAutoScale && (t < view.lower || t > view.upper)) {
+        const double shift = t < view.lower ? t - view.lower : t - view.upper;
+        chValues->xAxis->setRange(view.lower + shift, view.upper + shift);
+    }
+    SetCursorTime(FActiveCursor, ms);
 }
 
 void TMessungFrame::UpdateCursorLabels() {

@@ -350,6 +350,14 @@ TEST_F(PageTest, ArrowKeysMoveTheCursorInSteps) {
     EXPECT_EQ(page.cursorTime(0), 15950);
     EXPECT_FALSE(page.HandleKeyUp(Qt::Key_Left, {})); // timer already stopped
 
+    // Walked past the edge, the cursor takes the view along.
+    page.chart()->xAxis->setRange(10, 16);
+    page.SetCursorTime(0, 16000);
+    page.HandleKeyDown(Qt::Key_Right, {});
+    page.HandleKeyUp(Qt::Key_Right, {});
+    EXPECT_DOUBLE_EQ(page.chart()->xAxis->range().upper, 16.05);
+    EXPECT_DOUBLE_EQ(page.chart()->xAxis->range().size(), 6);
+
     // On the value list the arrows are the list's.
     page.pages()->setCurrentIndex(1);
     EXPECT_FALSE(page.HandleKeyDown(Qt::Key_Right, {}));
