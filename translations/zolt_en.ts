@@ -115,6 +115,29 @@ Do you want to continue anyway and discard your changes?</translation>
     </message>
 </context>
 <context>
+    <name>MarkerListModel</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Nr.</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Zeit [s]</source>
+        <translation>Time [s]</translation>
+    </message>
+    <message>
+        <source>Bezeichnung</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist als Zeit zu groß; höchstens %2 s sind möglich.</source>
+        <translation>&quot;%1&quot; is too large for a time; at most %2 s are possible.</translation>
+    </message>
+</context>
+<context>
     <name>MasterPassword</name>
     <message>
         <source>Das Hauptpasswort kann nur mit Administratorrechten geändert werden.</source>
@@ -1042,6 +1065,49 @@ Do you want to save it before closing?</translation>
     </message>
 </context>
 <context>
+    <name>TManageMarkersForm</name>
+    <message>
+        <source>Marker verwalten</source>
+        <translation>Manage markers</translation>
+    </message>
+    <message>
+        <source>Marker hinzufügen</source>
+        <translation>Add marker</translation>
+    </message>
+    <message>
+        <source>Marker entfernen</source>
+        <translation>Remove marker</translation>
+    </message>
+    <message>
+        <source>Marker einfügen</source>
+        <translation>Insert marker</translation>
+    </message>
+    <message>
+        <source>Alle Marker entfernen</source>
+        <translation>Remove all markers</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Unbenannt</source>
+        <translation>Unnamed</translation>
+    </message>
+    <message>
+        <source>Eine Messung kann höchstens %1 Marker haben.</source>
+        <translation>A measurement can have at most %1 markers.</translation>
+    </message>
+    <message>
+        <source>Wollen Sie den aktuell markierten Marker wirklich löschen?</source>
+        <translation>Do you really want to delete the selected marker?</translation>
+    </message>
+    <message>
+        <source>Wollen Sie alle definierten Marker wirklich löschen?</source>
+        <translation>Do you really want to delete all markers?</translation>
+    </message>
+</context>
+<context>
     <name>TMessungFrame</name>
     <message>
         <source>Diagramm</source>
@@ -1268,6 +1334,94 @@ Do you want to start a new measurement now?</translation>
     <message>
         <source>Die interpolierten Werte werden entfernt …</source>
         <translation>Removing the interpolated values …</translation>
+    </message>
+    <message>
+        <source>%1 °C</source>
+        <translation>%1 °C</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Keine Beschriftung</source>
+        <translation>No labels</translation>
+    </message>
+    <message>
+        <source>Beschriftung oben</source>
+        <translation>Labels above</translation>
+    </message>
+    <message>
+        <source>Beschriftung links</source>
+        <translation>Labels on the left</translation>
+    </message>
+    <message>
+        <source>Zweiter Cursor</source>
+        <translation>Second cursor</translation>
+    </message>
+    <message>
+        <source>Temperaturcursor</source>
+        <translation>Temperature cursor</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Kanal</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Cursor 1</source>
+        <translation>Cursor 1</translation>
+    </message>
+    <message>
+        <source>Cursor 2</source>
+        <translation>Cursor 2</translation>
+    </message>
+    <message>
+        <source>ΔT</source>
+        <translation>ΔT</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Mittel</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>°C/min</source>
+        <translation>°C/min</translation>
+    </message>
+    <message>
+        <source>Cursor 1: %1    Cursor 2: %2    Δt = %3</source>
+        <translation>Cursor 1: %1    Cursor 2: %2    Δt = %3</translation>
+    </message>
+    <message>
+        <source>Marker ein/ausblenden</source>
+        <translation>Show/hide markers</translation>
+    </message>
+    <message>
+        <source>Marker bearbeiten</source>
+        <translation>Edit markers</translation>
+    </message>
+    <message>
+        <source>Unbenannt</source>
+        <translation>Unnamed</translation>
+    </message>
+    <message>
+        <source>Eine Messung kann höchstens %1 Marker haben.</source>
+        <translation>A measurement can have at most %1 markers.</translation>
+    </message>
+    <message>
+        <source>Vorlage bearbeiten</source>
+        <translation>Edit list</translation>
     </message>
 </context>
 <context>

@@ -719,9 +719,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // Only the first delivery of a key; Qt offers it again to each parent it bubbles to.
     if (watched == QApplication::focusWidget() || watched == this) {
         if (TMessungFrame* page = ActiveMeasurementPage()) {
-            const bool used = event->type() == QEvent::KeyPress
-                                  ? page->HandleKeyDown(key->key(), key->modifiers())
-                                  : page->HandleKeyUp(key->key(), key->modifiers());
+            const bool used =
+                event->type() == QEvent::KeyPress
+                    ? page->HandleKeyDown(key->key(), key->modifiers(), key->isAutoRepeat())
+                    : page->HandleKeyUp(key->key(), key->modifiers(), key->isAutoRepeat());
             if (used) return true;
         }
     }

@@ -7,6 +7,7 @@
 #include "dialogs/config_analysis_form.h"
 #include "model/measurement_protection.h"
 #include "model/messung_info.h"
+#include "model/range_stats.h"
 #include "model/referenz_info.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -19,6 +20,7 @@
 #include "settings/global_vars.h"
 #include "views/action_icons.h"
 #include "views/chart_style.h"
+#include "views/edit_wnd.h"
 #include "views/value_list_model.h"
 
 #include <qcustomplot.h>
@@ -121,6 +123,7 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     for (QLabel* l : {lblMaxTemp, lblMaxAscSlope, lblMaxDescSlope, lblMeasDate, lblMeasTime})
         l->setText(tr("Unbekannt"));
     LoadUserList();
+    BuildUserEditor();
 
     TAcquisition::Callbacks cb;
     cb.OnRow = [this](const TDataRow& row) { HandleDataRow(row); };
@@ -172,6 +175,9 @@ void TMessungFrame::StartMeasurement() {
         std::clamp<qint64>(FChosenWindowMs, tbarTimewindow->minimum(), tbarTimewindow->maximum())));
     SetTimeWindow(FChosenWindowMs);
     FTrackBarByProgram = false;
+    // The markers of the overwritten run would stand over the new curves.
+    FMeasurement->SetMarkerCount(0);
+    HideMarkers();
     if (!FAutoScale) {
         FWindowStart = 0;
         chValues->xAxis->setRange(0, FTimeWindowMs / 1000.0);
@@ -185,14 +191,6 @@ void TMessungFrame::StartMeasurement() {
 
 void TMessungFrame::StopMeasurement() {
     FAcquisition->Stop();
-}
-
-bool TMessungFrame::HandleKeyDown(int, Qt::KeyboardModifiers) {
-    return false;
-}
-
-bool TMessungFrame::HandleKeyUp(int, Qt::KeyboardModifiers) {
-    return false;
 }
 
 // ---------------------------------------------------------------- building the widgets
@@ -311,6 +309,8 @@ void TMessungFrame::BuildToolbar() {
             [this] { PrepareAnalysis(); });
     connect(button("btnAnalysisExec", tr("Analyse der Messkurve durchführen"), 31),
             &QAction::triggered, this, [this] { RunAnalysis(); });
+    tbarMessung->addSeparator();
+    BuildMarkerButtons();
 }
 
 QWidget* TMessungFrame::BuildChartPage() {
@@ -327,6 +327,7 @@ QWidget* TMessungFrame::BuildChartPage() {
     StyleTemperatureChart(chValues);
     chValues->xAxis->setLabel(tr("Zeit [s]"));
     chValues->yAxis->setLabel(tr("Temperatur [°C]"));
+    left->addWidget(BuildCursorPanel(page));
     left->addWidget(chValues, 1);
     ChartScrollBar = new QScrollBar(Qt::Horizontal, page);
     ChartScrollBar->setObjectName(QStringLiteral("ChartScrollBar"));
@@ -396,6 +397,7 @@ QWidget* TMessungFrame::BuildChartPage() {
     chkTempMinFix->setObjectName(QStringLiteral("chkTempMinFix"));
     chkTempMinFix->setChecked(true);
     dl->addWidget(chkTempMinFix);
+    BuildCursorControls(display, dl);
     side->addTab(display, tr("Ansicht"));
 
     auto* analysis = new QWidget;
@@ -570,6 +572,7 @@ void TMessungFrame::SetStatusText(const QString& text) {
 
 void TMessungFrame::ClearMeasurement() {
     FMeasurement->ClearRows();
+    FRangeStats->Invalidate();
     FValueModel->setLineCount(0);
     lvCurves->clear();
     comboChannel->clear();
@@ -627,6 +630,7 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
         UpdateAutoRanges();
     }
     FWindowStart = chValues->xAxis->range().lower;
+    if (FCursorOn) UpdateCursorLabels();
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 

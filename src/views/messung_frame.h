@@ -17,7 +17,12 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QCPGraph;
+class QCPItemStraightLine;
 class QCustomPlot;
+class QGridLayout;
+class QMenu;
+class QTimer;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -36,6 +41,8 @@ class TMessungInfo;
 class TAnalyseInfo;
 class TAcquisition;
 class TReferenzInfo;
+class TRangeStats;
+class TEditWnd;
 class ValueListModel;
 enum class SheetFormat;
 
@@ -70,9 +77,10 @@ public:
     void StartMeasurement();
     void StopMeasurement();
     // Keys the main window hands on (it sees them before its controls); true when the
-    // page used the key. Markers and the temperature cursor will take keys here.
-    bool HandleKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    bool HandleKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // page used the key: the space bar sets a marker while measuring, the arrow keys move
+    // the temperature cursor. `autoRepeat` marks the events of a key held down.
+    bool HandleKeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false);
+    bool HandleKeyUp(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false);
     void ClearMeasurement();
     // One delivered row: device columns mapped to channels, appended to chart, measurement
     // and value list.
@@ -139,6 +147,38 @@ public:
     void SetSelectDialog(SelectRefDialog dialog) { FSelectDialog = std::move(dialog); }
     // The reference page the drawn reference was copied from, while it is open.
     TReferenzFrame* referenceSource() const { return FReferenceSource; }
+
+    // Markers: drawn while "Marker ein/ausblenden" is down; the dialog edits them.
+    void ShowMarkers();
+    void HideMarkers();
+    void SetMarkersShown(bool shown);
+    bool markersShown() const;
+    void EditMarkers();
+
+    // Temperature cursor (0) and the second cursor (1) that measures between the two.
+    void SetCursorOn(bool on);
+    bool cursorOn() const { return FCursorOn; }
+    void SetSecondCursor(bool on);
+    bool secondCursorOn() const { return FSecondCursor; }
+    void SetCursorTime(int cursor, qint64 ms);
+    qint64 cursorTime(int cursor) const { return FCursorMs[cursor]; }
+    void SetActiveCursor(int cursor);
+    int activeCursor() const { return FActiveCursor; }
+    // Where the channel names stand in the cursor panel: 0 none, 1 above, 2 left.
+    void SetLabelPlacement(int placement);
+    // Writes the time and the channels' values of the active cursor (and, with two cursors,
+    // the figures between them) into the panel.
+    void UpdateCursorLabels();
+    QWidget* cursorPanel() const { return pnlCursor; }
+    QWidget* cursorDeltaPanel() const { return pnlCursorDelta; }
+    QTimer* cursorTimer() const { return tmrMoveCursor; }
+    QMenu* cursorMenu() const { return popTempCursor; }
+    QCPItemStraightLine* cursorLine(int cursor) const { return FCursorLine[cursor]; }
+
+    // "Vorlage bearbeiten": the list of users in the text editor window.
+    void EditUserList();
+    TEditWnd& userEditor() { return *ewUser; }
+    QComboBox* userCombo() const { return comboUser; }
 
 Q_SIGNALS:
     // The document's title changed (tab captions do not follow it, the chart title does).
@@ -215,8 +255,43 @@ protected:
     QPointer<TReferenzFrame> FReferenceSource;
     quint64 FReferenceRevision = 0;
 
+    // Markers and cursor state.
+    QToolButton* btnShowMarker = nullptr;
+    QCheckBox* chkCursor = nullptr;
+    QCheckBox* chkCursor2 = nullptr;
+    QWidget* pnlCursor = nullptr;
+    QLabel* lblTime = nullptr;
+    QWidget* pnlCursorDelta = nullptr;
+    QGridLayout* FDeltaGrid = nullptr;
+    QLabel* lblDeltaTime = nullptr;
+    QList<int> FDeltaChannels;             // the channels the delta panel has rows for
+    QVector<QVector<QLabel*>> FDeltaCells; // per row: name, T1, T2, ΔT, min, max, mean, rate
+    QMenu* popTempCursor = nullptr;
+    QTimer* tmrMoveCursor = nullptr;
+    QCPItemStraightLine* FCursorLine[2] = {nullptr, nullptr};
+    qint64 FCursorMs[2] = {5000, 5000};
+    bool FCursorOn = false;
+    bool FSecondCursor = false;
+    int FActiveCursor = 0;
+    int FDragCursor = -1;
+    int FMoveTicks = 0;
+    QVector<QLabel*> FChannelLabels, FChannelCaptions;
+    std::unique_ptr<TRangeStats> FRangeStats;
+    TEditWnd* ewUser = nullptr;
+
 private:
     void BuildToolbar();
+    void BuildMarkerButtons();
+    QWidget* BuildCursorPanel(QWidget* page);
+    void BuildCursorControls(QWidget* display, QVBoxLayout* layout);
+    void PlaceCursorLabels();
+    void UpdateDeltaPanel();
+    void RebuildDeltaPanel(const QList<int>& channels);
+    void AddMarkerNow();
+    void BuildUserEditor();
+    QColor ChannelLabelColor(int channel) const;
+    void StepCursor();
+    bool TypingIntoField() const;
     QWidget* BuildChartPage();
     QWidget* BuildValuesPage();
     QWidget* BuildInfoPage();

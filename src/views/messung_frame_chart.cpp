@@ -1,6 +1,7 @@
 // The chart, curve list and value list of the measurement page.
 #include "model/measurement_protection.h"
 #include "model/messung_info.h"
+#include "model/range_stats.h"
 #include "model/referenz_info.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -123,6 +124,7 @@ void TMessungFrame::CreateReferenceSeries() {
 
 void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
     const TMessungInfo& m = *FMeasurement;
+    FRangeStats->Invalidate();
     for (QCPGraph* g : FSeries)
         g->data()->clear();
     FHaveData = false;
@@ -168,6 +170,8 @@ void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
     FillInfoPage();
     LoadReferenceSeries();
     SetAutoScale(FAutoScale);
+    if (markersShown()) ShowMarkers();
+    if (FCursorOn) UpdateCursorLabels();
     Q_EMIT measurementLoaded();
 }
 

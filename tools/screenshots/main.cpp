@@ -1,6 +1,7 @@
 // Builds the pages that docs/ shows and saves each window as a PNG:
 //   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer|rangedialog|
-//                           settingsdialog|masterpwdialog|refpage|selectref|export ...]
+//                           settingsdialog|masterpwdialog|refpage|selectref|export|markers|
+//                           markerdialog|cursor|twocursors ...]
 // "online" measures from the simulated USB logger for a few seconds; "refpage" is the
 // reference editor, "selectref" the reference selection dialog.
 #include "analysis/analyse_info.h"
@@ -17,6 +18,7 @@
 #include "settings/global_vars.h"
 #include "shell/languages.h"
 #include "shell/main_form.h"
+#include "views/manage_markers_form.h"
 #include "views/messung_frame.h"
 
 #include <qcustomplot.h>
@@ -166,6 +168,24 @@ int main(int argc, char** argv) {
             form.action(QStringLiteral("actMeasurementStop"))->trigger();
             continue;
         }
+        if (shot == QLatin1String("markers")) {
+            // Events marked with the space bar while the logger measures.
+            form.action(QStringLiteral("actMeasurementNew"))->trigger();
+            form.settings().SetZoltType(1);
+            form.settings().SetZoltMode(0);
+            form.settings().SetMeasInterval(200);
+            form.action(QStringLiteral("actMeasurementStart"))->trigger();
+            TMessungFrame* page = form.ActiveMeasurementPage();
+            page->chart()->setFocus();
+            for (int i = 0; i < 3; ++i) {
+                QTest::qWait(i == 0 ? 2500 : 3500);
+                QTest::keyClick(&form, Qt::Key_Space);
+            }
+            QTest::qWait(2500);
+            save(&form, out, QStringLiteral("markers%1.png").arg(suffix));
+            form.action(QStringLiteral("actMeasurementStop"))->trigger();
+            continue;
+        }
         if (shot == QLatin1String("settingsdialog")) {
             form.settings().SetMeasInterval(500);
             form.settings().SetMeasDuration(0);
@@ -210,6 +230,36 @@ int main(int argc, char** argv) {
             dialog.show();
             dialog.FocusRow(0);
             save(&dialog, out, QStringLiteral("rangedialog%1.png").arg(suffix));
+            continue;
+        }
+        if (shot == QLatin1String("markerdialog") || shot == QLatin1String("cursor") ||
+            shot == QLatin1String("twocursors")) {
+            TMessungInfo& m = page->Measurement();
+            fillFurnaceRun(m);
+            const char* names[] = {"Tür zu", "Haltezeit Beginn", "Haltezeit Ende", "Abschrecken"};
+            const int seconds[] = {60, 900, 2100, 2400};
+            for (int i = 0; i < 4; ++i)
+                m.AddMarker(seconds[i] * 1000, QString::fromUtf8(names[i]));
+            page->RefreshFromMeasurement(true);
+            page->SetMarkersShown(true);
+            if (shot == QLatin1String("markerdialog")) {
+                page->SetAutoScale(true);
+                TManageMarkersForm dialog(m, &form);
+                dialog.show();
+                dialog.markerList()->setCurrentIndex(dialog.model()->index(1, 2));
+                QTest::qWaitForWindowExposed(&dialog);
+                save(&dialog, out, QStringLiteral("markerdialog%1.png").arg(suffix));
+                continue;
+            }
+            page->chart()->xAxis->setRange(300, 1200);
+            page->SetTimeWindow(900000);
+            page->SetCursorTime(0, 540000);
+            page->SetCursorOn(true);
+            if (shot == QLatin1String("twocursors")) {
+                page->SetSecondCursor(true);
+                page->SetCursorTime(1, 1020000);
+            }
+            save(&form, out, QStringLiteral("%1%2.png").arg(shot, suffix));
             continue;
         }
         if (shot == QLatin1String("freezer"))
