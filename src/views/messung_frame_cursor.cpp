@@ -161,8 +161,7 @@ QWidget* TMessungFrame::BuildCursorPanel(QWidget* page) {
         if (grabbed < 0) return;
         FDragCursor = grabbed;
         SetActiveCursor(grabbed);
-        // The press moves the line, not the view: no panning, no zoom rectangle.
-        chValues->setInteraction(QCP::iRangeDrag, false);
+        // The press moves the line, not the view: no zoom rectangle.
         chValues->setSelectionRectMode(QCP::srmNone);
     });
     connect(chValues, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
@@ -173,7 +172,6 @@ QWidget* TMessungFrame::BuildCursorPanel(QWidget* page) {
     connect(chValues, &QCustomPlot::mouseRelease, this, [this](QMouseEvent*) {
         if (FDragCursor < 0) return;
         FDragCursor = -1;
-        chValues->setInteraction(QCP::iRangeDrag, !FAutoScale);
         chValues->setSelectionRectMode(FAutoScale ? QCP::srmNone : QCP::srmCustom);
     });
     return box;

@@ -382,7 +382,7 @@ TEST_F(PageTest, DraggingTheLineMovesTheCursorNotTheView) {
     QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
     EXPECT_NEAR(page.cursorTime(0), 17000, 50);
     EXPECT_EQ(chart->xAxis->range(), before);
-    EXPECT_TRUE(chart->interactions().testFlag(QCP::iRangeDrag));
+    EXPECT_EQ(chart->selectionRectMode(), QCP::srmCustom) << "zooming works again after the drag";
 }
 
 // Two cursors over the hand-made curve: K1 rises from 20,0 °C at 10 s by 1 °C a second.
