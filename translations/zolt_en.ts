@@ -1733,7 +1733,7 @@ The measurement has been stopped.</translation>
 <context>
     <name>TTriggerZoltForm</name>
     <message>
-        <source>Zolt-Tigger setzen</source>
+        <source>Zolt-Trigger setzen</source>
         <translation>Set Zolt Trigger</translation>
     </message>
     <message>

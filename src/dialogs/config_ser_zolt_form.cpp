@@ -94,9 +94,16 @@ TConfigSerZoltForm::TConfigSerZoltForm(qint32 comPort, QWidget* parent)
     tmrTime->start();
 
     const WindowGeometry g = LoadWindowGeometry(objectName());
-    move(g.left, g.top);
     const QSize least = sizeHint().expandedTo(QSize(300, 0));
-    resize(QSize(g.width, g.height).boundedTo(QSize(800, 600)).expandedTo(least));
+    // Nothing stored yet reads as the defaults of a main window: then the dialog's own size.
+    const WindowGeometry none;
+    if (g.width == none.width && g.height == none.height && g.left == none.left &&
+        g.top == none.top) {
+        resize(least);
+    } else {
+        move(g.left, g.top);
+        resize(QSize(g.width, g.height).expandedTo(least));
+    }
 }
 
 TConfigSerZoltForm::~TConfigSerZoltForm() {

@@ -14,7 +14,7 @@
 
 TTriggerZoltForm::TTriggerZoltForm(quint8 zoltType, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TriggerZoltForm"));
-    setWindowTitle(tr("Zolt-Tigger setzen"));
+    setWindowTitle(tr("Zolt-Trigger setzen"));
 
     auto* layout = new QVBoxLayout(this);
     auto* lblTrigger = new QLabel(tr("Start-Trigger:"), this);

@@ -7,7 +7,7 @@
 class QLineEdit;
 class QRadioButton;
 
-// "Zolt-Tigger setzen": the start trigger of a memory measurement, a temperature or, for
+// "Zolt-Trigger setzen": the start trigger of a memory measurement, a temperature or, for
 // the serial model, a time of day. The dialog only returns the trigger; the caller
 // writes it into the device.
 class TTriggerZoltForm : public QDialog {

@@ -2,6 +2,7 @@
 
 #include "devices/acquisition.h"
 #include "devices/device_preparation.h"
+#include "devices/usb_zolt.h"
 #include "dialogs/change_master_pw_form.h"
 #include "dialogs/config_form.h"
 #include "dialogs/config_ser_zolt_form.h"
@@ -386,6 +387,8 @@ void TMainForm::ConfigureDevice() {
             FSettings->SetCOMPort(*port);
         return;
     }
+    // The dialog talks to a running device: it is started first, as for a measurement.
+    TZoltPtr<TUSBZolt> device(new TUSBZolt(FSettings->ZoltType(), true));
     Calibrate(CalibrateLanguage(FSettings->LocaleID()));
 }
 

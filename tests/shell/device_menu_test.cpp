@@ -14,8 +14,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -105,6 +107,56 @@ TEST_F(DeviceMenuTest, ThePagesButtonPreparesTheDevice) {
                        [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
     f->action("actMeasurementPrepare")->trigger();
     EXPECT_TRUE(dialogs.messages().empty());
+}
+
+// "Justieren" opens the driver library's dialog in the language of the stored locale, with
+// its debug window of the message traffic.
+TEST_F(DeviceMenuTest, AdjustmentDialogOfTheLibrary) {
+    qputenv("ZOLT3_SIM_CHANNELS", "0x05");
+    auto f = start();
+    struct Case {
+        qint32 localeId;
+        const char* title;
+        const char* header;
+    } cases[] = {{7, "Vantic ZOLT III - Justieren", "Kanal2"},
+                 {9, "Vantic ZOLT III - Adjustment", "Chan.2"}};
+    for (const Case& c : cases) {
+        f->settings().SetLocaleID(c.localeId);
+        QString title, header, cell1, cell2;
+        QStringList log;
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            title = dialog->windowTitle();
+            dialog->findChild<QPushButton*>("btnDebug")->click();
+            // "Clear" empties the log kept from the round before.
+            for (QAction* a : dialog->findChild<QWidget*>("DebugForm")->findChildren<QAction*>())
+                if (a->text() == "Clear") a->trigger();
+            dialog->findChild<QPushButton*>("Lesen")->click();
+            auto* grid = dialog->findChild<QTableWidget*>("KalibGrid");
+            header = grid->item(0, 2)->text();
+            cell1 = grid->item(1, 1)->text();
+            cell2 = grid->item(1, 2)->text();
+            if (auto* memo = dialog->findChild<QPlainTextEdit*>("DebugMemo"))
+                log = memo->toPlainText().split('\n');
+            dialog->close();
+        });
+        poll->start(10);
+        f->findChild<QAction*>("menuZoltConfig")->trigger();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(header, c.header);
+        EXPECT_EQ(cell1, "0") << "channel 1 answers";
+        EXPECT_EQ(cell2, "---") << "channel 2 is absent";
+        // Channels 1 and 3 were read: a request and its reply each.
+        ASSERT_GE(log.size(), 4) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.filter("> 04 01   read adjustment data").size() == 1)
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(log.filter("< 04 03").size() == 1);
+    }
+    qunsetenv("ZOLT3_SIM_CHANNELS");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // "online" measures from the simulated USB logger for a few seconds; "refpage" is the
 // reference editor, "selectref" the reference selection dialog.
 #include "analysis/analyse_info.h"
+#include "devices/usb_zolt.h"
 #include "dialogs/change_master_pw_form.h"
 #include "dialogs/config_analysis_form.h"
 #include "dialogs/config_form.h"
@@ -204,11 +205,27 @@ int main(int argc, char** argv) {
         if (shot == QLatin1String("calibratedialog")) {
             // The library's own dialog is modal; it is taken once it is up and has read the
             // adjustment data of the simulated logger.
+            TUSBZolt::SetDelays({0, 0, 0});
+            TZoltPtr<TUSBZolt> device(new TUSBZolt(1, true));
             QTimer::singleShot(500, [&] {
                 QWidget* dialog = QApplication::activeModalWidget();
                 if (!dialog) return;
-                if (auto* read = dialog->findChild<QPushButton*>(QStringLiteral("Lesen")))
-                    read->click();
+                // Channel 1 adjusted at 100 °C and 0 °C, then everything read back.
+                const auto edit = [dialog](const char* name, const char* text) {
+                    if (auto* e = dialog->findChild<QLineEdit*>(QLatin1String(name)))
+                        e->setText(QLatin1String(text));
+                };
+                const auto click = [dialog](const char* name) {
+                    if (auto* b = dialog->findChild<QPushButton*>(QLatin1String(name))) b->click();
+                };
+                edit("KanalNr", "1");
+                edit("HiTemp", "1000");
+                click("Kalib_Hi");
+                edit("KanalNr", "1");
+                edit("LoTemp", "0");
+                click("Kalib_Lo");
+                edit("KanalNr", "1");
+                click("Lesen");
                 QTest::qWait(200);
                 save(dialog, out, QStringLiteral("calibratedialog%1.png").arg(suffix));
                 dialog->close();
