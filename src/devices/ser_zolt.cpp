@@ -115,17 +115,17 @@ void TSerZolt::Log(const QString& text) {
 }
 
 void TSerZolt::SendCommand(const QString& text) {
+    // After a cancel no new command starts; one begun is finished, so the device's line
+    // never keeps half a command in front of the next one.
+    if (cancel_) return;
     if (!IsPortOpen() && !OpenPort(false)) return;
     // The logger takes commands at typing speed.
     const QByteArray bytes = text.toLatin1();
     for (char c : bytes) {
-        // A command cut short is never closed, so the device does not act on it.
-        if (cancel_) return;
         port_->write(&c, 1);
         port_->waitForBytesWritten(kWriteTimeoutMs);
         QThread::msleep(pacing_.charDelayMs);
     }
-    if (cancel_) return;
     port_->write("\r", 1);
     port_->waitForBytesWritten(kWriteTimeoutMs);
     QThread::msleep(pacing_.afterCommandMs);

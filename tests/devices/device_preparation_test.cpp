@@ -296,7 +296,9 @@ public:
 };
 
 TEST_F(PreparationTest, ACancelledStatusQueryEndsWithoutAMessage) {
+    // Cancelled while the command is being typed: it is finished, then nothing more.
     TSerZolt::Pacing slow;
+    slow.charDelayMs = 100;
     slow.beforeStatusMs = 60000;
     TSerZolt::SetDefaultPacing(slow);
     PtyPeer peer([](const QString& c) { return confirmAllBut({}, c); });
@@ -311,6 +313,8 @@ TEST_F(PreparationTest, ACancelledStatusQueryEndsWithoutAMessage) {
     EXPECT_TRUE(d.messages().empty());
     EXPECT_EQ(indicator.begun, QStringList{"Status des Zolt wird abgefragt"});
     EXPECT_EQ(indicator.ended, 1);
+    Pump(100);
+    EXPECT_EQ(peer.texts(), QStringList{"S?"});
 }
 
 TEST_F(PreparationTest, ADeviceThatKeepsSendingCannotFloodAReadOut) {
