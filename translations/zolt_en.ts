@@ -20,6 +20,13 @@
     </message>
 </context>
 <context>
+    <name>BusyProgress</name>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>DeviceFunctions</name>
     <message>
         <source>Datei %1 nicht gefunden</source>
@@ -46,6 +53,83 @@
 </source>
         <translation>Download Verify Error :%1
 </translation>
+    </message>
+    <message>
+        <source>Datei %1 enthält keine Daten</source>
+        <translation>File %1 contains no data</translation>
+    </message>
+</context>
+<context>
+    <name>DevicePreparation</name>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Es wurde nichts in das Zolt übertragen.</source>
+        <translation>Nothing was transferred to the Zolt.</translation>
+    </message>
+    <message>
+        <source>Die Initialisierungswerte konnten nicht in das USB-Zolt übertragen werden.
+Überprüfen Sie die Verbindung und bereiten Sie die Messung erneut vor.</source>
+        <translation>The initialisation values could not be transferred to the USB-Zolt.
+Check the connection and prepare the measurement again.</translation>
+    </message>
+    <message>
+        <source>Das USB-Zolt 318.14 unterstützt im Speicherbetrieb nur Messintervalle, die ein ganzzahliges Vielfaches von 0,5 s bilden.
+Das Messintervall wird deshalb auf %1 s gesetzt.</source>
+        <translation>In memory mode the USB-Zolt 318.14 supports only measurement intervals that are a whole multiple of 0.5 s.
+The measurement interval is therefore set to %1 s.</translation>
+    </message>
+    <message>
+        <source>Die Initialisierungswerte wurden in das USB-Zolt übertragen. Sie können das Zolt jetzt entfernen.</source>
+        <translation>The initialisation values have been transferred to the USB-Zolt. You can now remove the Zolt.</translation>
+    </message>
+    <message>
+        <source>Das serielle Zolt kann nur mit einer Start-Temperatur vorbereitet werden, nicht mit einer Uhrzeit.
+</source>
+        <translation>The serial Zolt can only be prepared with a start temperature, not with a time of day.
+</translation>
+    </message>
+    <message>
+        <source>Messung wird vorbereitet</source>
+        <translation>Preparing the measurement</translation>
+    </message>
+    <message>
+        <source>Der Trigger ist nicht vollständig in das Zolt geschrieben; bereiten Sie die Messung erneut vor.</source>
+        <translation>The trigger has not been written into the Zolt completely; prepare the measurement again.</translation>
+    </message>
+    <message>
+        <source>Die Vorbereitung wurde abgebrochen.
+</source>
+        <translation>The preparation was cancelled.
+</translation>
+    </message>
+    <message>
+        <source>Das Zolt hat den Befehl &quot;%1&quot; nicht bestätigt.
+</source>
+        <translation>The Zolt did not confirm the command &quot;%1&quot;.
+</translation>
+    </message>
+    <message>
+        <source>Der Trigger wurde in das serielle Zolt geschrieben. Bitte schalten Sie das Zolt jetzt aus.</source>
+        <translation>The trigger has been written into the serial Zolt. Please switch the Zolt off now.</translation>
+    </message>
+    <message>
+        <source>Info über Zolt</source>
+        <translation>About the Zolt</translation>
+    </message>
+    <message>
+        <source>Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht unterstützt!</source>
+        <translation>A memory measurement is not supported by the selected Zolt type!</translation>
+    </message>
+    <message>
+        <source>Das USB-Zolt kann nur mit einer Start-Temperatur vorbereitet werden.</source>
+        <translation>The USB-Zolt can only be prepared with a start temperature.</translation>
+    </message>
+    <message>
+        <source>Messung kann nicht gestartet werden, da ein ungültiger Zolt-Typ ausgewählt ist!</source>
+        <translation>The measurement cannot be started because an invalid Zolt type is selected!</translation>
     </message>
 </context>
 <context>
@@ -755,6 +839,53 @@ Do you want to append the new definitions to the existing list?</translation>
     </message>
 </context>
 <context>
+    <name>TConfigSerZoltForm</name>
+    <message>
+        <source>Einstellungen ser. Zolt </source>
+        <translation>Serial Zolt Settings </translation>
+    </message>
+    <message>
+        <source>Systemzeit:</source>
+        <translation>System time:</translation>
+    </message>
+    <message>
+        <source>Doppelklick zum Bearbeiten</source>
+        <translation>Double-click to edit</translation>
+    </message>
+    <message>
+        <source>Systemdatum:</source>
+        <translation>System date:</translation>
+    </message>
+    <message>
+        <source>COM Einstellungen:</source>
+        <translation>COM settings:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Übernehmen</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Ungültige Zeit eingegeben.</source>
+        <translation>Invalid time entered.</translation>
+    </message>
+    <message>
+        <source>Das Zolt hat die neue Uhrzeit nicht bestätigt.</source>
+        <translation>The Zolt did not confirm the new time.</translation>
+    </message>
+</context>
+<context>
     <name>TExtractRefForm</name>
     <message>
         <source>Referenz extrahieren</source>
@@ -1063,6 +1194,18 @@ Wollen Sie sie vor dem Schließen speichern?</source>
         <translation>The measurement &quot;%1&quot; has not been saved.
 Do you want to save it before closing?</translation>
     </message>
+    <message>
+        <source>Status abfragen</source>
+        <translation>Query Status</translation>
+    </message>
+    <message>
+        <source>Konfigurieren</source>
+        <translation>Configure</translation>
+    </message>
+    <message>
+        <source>Justieren</source>
+        <translation>Adjust</translation>
+    </message>
 </context>
 <context>
     <name>TManageMarkersForm</name>
@@ -1137,7 +1280,7 @@ Do you want to start a new measurement now?</translation>
     </message>
     <message>
         <source>Speicher-Messung vorbereiten</source>
-        <translation type="vanished">Prepare memory measurement</translation>
+        <translation>Prepare memory measurement</translation>
     </message>
     <message>
         <source>Messung starten/auslesen</source>
@@ -1708,6 +1851,73 @@ The measurement has been stopped.</translation>
         <source>Ungültiger Datensatz %1 für Kanal %2 gelesen (&quot;%3&quot;).</source>
         <translation>Invalid record %1 read for channel %2 (&quot;%3&quot;).</translation>
     </message>
+    <message>
+        <source>Status des Zolt wird abgefragt</source>
+        <translation>Querying the Zolt&apos;s status</translation>
+    </message>
+    <message>
+        <source>Die Abfrage wurde abgebrochen.</source>
+        <translation>The query was cancelled.</translation>
+    </message>
+    <message>
+        <source>Uhrzeit wird gesetzt</source>
+        <translation>Setting the time</translation>
+    </message>
+    <message>
+        <source>Uhrzeit wird gelesen</source>
+        <translation>Reading the time</translation>
+    </message>
+    <message>
+        <source>Datum wird gelesen</source>
+        <translation>Reading the date</translation>
+    </message>
+    <message>
+        <source>Trigger wird gesetzt</source>
+        <translation>Setting the trigger</translation>
+    </message>
+    <message>
+        <source>Speicher wird gelöscht</source>
+        <translation>Clearing the memory</translation>
+    </message>
+    <message>
+        <source>Aufzeichnung wird beendet</source>
+        <translation>Ending the recording</translation>
+    </message>
+    <message>
+        <source>Speicher des Zolt wird ausgelesen</source>
+        <translation>Reading out the Zolt&apos;s memory</translation>
+    </message>
+    <message>
+        <source>Das Auslesen wurde abgebrochen.</source>
+        <translation>The read-out was cancelled.</translation>
+    </message>
+</context>
+<context>
+    <name>TTriggerZoltForm</name>
+    <message>
+        <source>Zolt-Trigger setzen</source>
+        <translation>Set Zolt Trigger</translation>
+    </message>
+    <message>
+        <source>Start-Trigger:</source>
+        <translation>Start trigger:</translation>
+    </message>
+    <message>
+        <source>Temperatur</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>Uhrzeit</source>
+        <translation>Time of day</translation>
+    </message>
+    <message>
+        <source>Übernehmen</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>TUSBZolt</name>
@@ -1859,6 +2069,38 @@ The measurement has been stopped.</translation>
     <message>
         <source>wandelt um: EIN .zolt/.mref/.json, AUS .zolt/.mref/.txt/.json oder .xls/.xlsx/.csv (mit --reference samt Toleranzband)</source>
         <translation>converts: IN .zolt/.mref/.json, OUT .zolt/.mref/.txt/.json or .xls/.xlsx/.csv (with --reference including the tolerance band)</translation>
+    </message>
+    <message>
+        <source>ganze Grad Celsius von 0 bis 999</source>
+        <translation>whole degrees Celsius from 0 to 999</translation>
+    </message>
+    <message>
+        <source>1 bis 8</source>
+        <translation>1 to 8</translation>
+    </message>
+    <message>
+        <source>--trigger GRAD [GERÄT]</source>
+        <translation>--trigger DEGREES [DEVICE]</translation>
+    </message>
+    <message>
+        <source>bereitet das Zolt auf eine Speichermessung vor (Trigger und Intervall)</source>
+        <translation>prepares the Zolt for a memory measurement (trigger and interval)</translation>
+    </message>
+    <message>
+        <source>[--set HH:MM:SS] [--port N]</source>
+        <translation>[--set HH:MM:SS] [--port N]</translation>
+    </message>
+    <message>
+        <source>zeigt oder stellt die Uhr des seriellen Zolt</source>
+        <translation>shows or sets the serial Zolt&apos;s clock</translation>
+    </message>
+    <message>
+        <source>[--channel N] [GERÄT]</source>
+        <translation>[--channel N] [DEVICE]</translation>
+    </message>
+    <message>
+        <source>zeigt die Justierdaten des USB-Zolt</source>
+        <translation>shows the USB-Zolt&apos;s adjustment data</translation>
     </message>
 </context>
 </TS>

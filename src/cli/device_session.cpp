@@ -35,6 +35,12 @@ struct sigaction previousInt, previousTerm;
 
 std::optional<DeviceOptions> DeviceOptions::Parse(const QStringList& args, bool withSeconds,
                                                   QString* problem) {
+    return Parse(args, withSeconds ? Seconds : 0, problem);
+}
+
+std::optional<DeviceOptions> DeviceOptions::Parse(const QStringList& args, int extras,
+                                                  QString* problem) {
+    const bool withSeconds = (extras & Seconds) != 0;
     DeviceOptions o;
     for (int i = 0; i < args.size(); ++i) {
         QString name = args[i];
@@ -65,6 +71,10 @@ std::optional<DeviceOptions> DeviceOptions::Parse(const QStringList& args, bool 
              QT_TRANSLATE_NOOP("zoltctl", "Millisekunden von 1 bis 600000")},
             {"--seconds", withSeconds ? &o.seconds : nullptr, 1, 2000000,
              QT_TRANSLATE_NOOP("zoltctl", "Sekunden von 1 bis 2000000")},
+            {"--trigger", (extras & Trigger) ? &o.trigger : nullptr, 0, 999,
+             QT_TRANSLATE_NOOP("zoltctl", "ganze Grad Celsius von 0 bis 999")},
+            {"--channel", (extras & Channel) ? &o.channel : nullptr, 1, 8,
+             QT_TRANSLATE_NOOP("zoltctl", "1 bis 8")},
         };
         const Option* match = nullptr;
         for (const Option& option : options)

@@ -25,9 +25,16 @@ struct DeviceOptions {
     std::optional<int> port;     // --port 1..6
     std::optional<int> interval; // --interval MS
     std::optional<int> seconds;  // --seconds N (measure only)
+    std::optional<int> trigger;  // --trigger DEGREES (prepare only)
+    std::optional<int> channel;  // --channel N (adjust-data only)
+
+    // Options beyond the common ones a command takes.
+    enum Extra { Seconds = 1, Trigger = 2, Channel = 4 };
 
     // Nothing, with the reason in `problem`, for an unknown option or a bad value.
     static std::optional<DeviceOptions> Parse(const QStringList& args, bool withSeconds,
+                                              QString* problem);
+    static std::optional<DeviceOptions> Parse(const QStringList& args, int extras,
                                               QString* problem);
     // Applies the overrides to this run's settings.
     void ApplyTo(TGlobalVars& settings) const;

@@ -1,19 +1,28 @@
 #include "devices/ser_zolt.h"
 
+#include "devices/busy_indicator.h"
 #include "devices/com_port.h"
 #include "devices/com_read_thread.h"
 #include "platform/dialogs.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocale>
 #include <QSerialPort>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 constexpr int kReadTimeoutMs = 100;
 constexpr int kReplyAttempts = 6;
 constexpr int kReplyMaxBytes = 1024;
 constexpr int kWriteTimeoutMs = 100;
+// A stored record "time,value\r" never needs more; the whole read-out stays below the cap.
+constexpr qint64 kMaxRecordLine = 32;
+constexpr qint64 kMaxReadOutBytes = qint64(1) << 28;
 
 class BusyScope {
 public:
@@ -25,7 +34,16 @@ private:
 };
 } // namespace
 
-TSerZolt::TSerZolt(qint32 comPort, bool InitNow) : comPort_(comPort) {
+static TSerZolt::Pacing& defaultPacing() {
+    static TSerZolt::Pacing pacing;
+    return pacing;
+}
+
+void TSerZolt::SetDefaultPacing(const Pacing& pacing) {
+    defaultPacing() = pacing;
+}
+
+TSerZolt::TSerZolt(qint32 comPort, bool InitNow) : comPort_(comPort), pacing_(defaultPacing()) {
     Channels.assign(kSerChannels, false);
     if (InitNow) Initialize();
 }
@@ -97,6 +115,9 @@ void TSerZolt::Log(const QString& text) {
 }
 
 void TSerZolt::SendCommand(const QString& text) {
+    // After a cancel no new command starts; one begun is finished, so the device's line
+    // never keeps half a command in front of the next one.
+    if (cancel_) return;
     if (!IsPortOpen() && !OpenPort(false)) return;
     // The logger takes commands at typing speed.
     const QByteArray bytes = text.toLatin1();
@@ -114,7 +135,7 @@ void TSerZolt::SendCommand(const QString& text) {
 QString TSerZolt::ReadReply() {
     QByteArray data;
     if (IsPortOpen()) {
-        for (int attempt = 0; attempt < kReplyAttempts && data.isEmpty(); ++attempt) {
+        for (int attempt = 0; attempt < kReplyAttempts && data.isEmpty() && !cancel_; ++attempt) {
             if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(kReadTimeoutMs)) continue;
             data = port_->read(kReplyMaxBytes);
             // A reply that is still arriving is not cut in two.
@@ -128,11 +149,12 @@ QString TSerZolt::ReadReply() {
     return reply;
 }
 
-QStringList TSerZolt::ReadLines() {
+QStringList TSerZolt::ReadLines(qsizetype maxBytes) {
     QByteArray data;
     if (IsPortOpen()) {
-        while (port_->bytesAvailable() > 0 || port_->waitForReadyRead(kReadTimeoutMs))
-            data += port_->readAll();
+        while (data.size() < maxBytes && !cancel_ &&
+               (port_->bytesAvailable() > 0 || port_->waitForReadyRead(kReadTimeoutMs)))
+            data += port_->read(maxBytes - data.size());
     }
     QStringList lines;
     qsizetype begin = 0;
@@ -152,25 +174,105 @@ bool TSerZolt::ExpectOK() {
     return ReadReply() == QLatin1String("OK!");
 }
 
+void TSerZolt::Pause(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!cancel_ && clock.elapsed() < ms)
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(10, ms - clock.elapsed())));
+}
+
+bool TSerZolt::RunCommands(const QString& what, const std::function<void()>& work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    // Already off the user-interface thread (inside a run, or a thread of the caller's).
+    if (!app || QThread::currentThread() != app->thread()) {
+        work();
+        return !cancel_;
+    }
+    if (running_) return false;
+    if (thread() != app->thread()) {
+        work();
+        return !cancel_;
+    }
+    running_ = true;
+    cancel_ = false;
+    // The port belongs to the thread that uses it: it is opened there and closed there.
+    ClosePort();
+    QThread* home = thread();
+    std::unique_ptr<QThread> worker(QThread::create([this, &work, home] {
+        work();
+        ClosePort();
+        moveToThread(home);
+    }));
+    moveToThread(worker.get());
+
+    QEventLoop loop;
+    bool finished = false;
+    connect(worker.get(), &QThread::finished, &loop, [&finished] { finished = true; });
+    BusyIndicator* indicator = busyIndicator();
+    if (indicator) indicator->Begin(what);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.setInterval(50);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!indicator) return;
+        indicator->Tick(clock.elapsed());
+        if (indicator->Cancelled()) cancel_ = true;
+    });
+    worker->start();
+    tick.start();
+    // Paint and timer events go on; what the user types or clicks waits, unless the
+    // indicator shows a window for it (whose cancel button must be reachable).
+    while (!finished) {
+        QEventLoop::ProcessEventsFlags flags = QEventLoop::WaitForMoreEvents;
+        if (!indicator || !indicator->TakesInput()) flags |= QEventLoop::ExcludeUserInputEvents;
+        loop.processEvents(flags);
+    }
+    worker->wait();
+    tick.stop();
+    if (indicator) indicator->End();
+    running_ = false;
+    return !cancel_;
+}
+
 TZoltResult TSerZolt::GetStatusText(QString& text) {
-    SendCommand(QStringLiteral("S?"));
-    QThread::msleep(pacing_.beforeStatusMs);
-    text = ReadReply();
+    RunCommands(tr("Status des Zolt wird abgefragt"), [this, &text] {
+        SendCommand(QStringLiteral("S?"));
+        Pause(pacing_.beforeStatusMs);
+        text = ReadReply();
+    });
+    if (cancel_) {
+        text = tr("Die Abfrage wurde abgebrochen.");
+        return TZoltResult::Failed(TZoltResult::Code::Refused, text, false);
+    }
     if (!text.isEmpty()) return {};
     text = tr("Zolt-Status kann nicht ermittelt werden!\nÜberprüfen Sie, ob das Zolt korrekt "
               "angeschlossen wurde und im RAM-Modus läuft.");
     return TZoltResult::Failed(TZoltResult::Code::NoDevice, text, false);
 }
 
+bool TSerZolt::Confirmed(const QString& command) {
+    SendCommand(command);
+    if (ExpectOK()) return true;
+    lastUnconfirmed_ = command;
+    return false;
+}
+
 bool TSerZolt::SetDeviceTime(const QTime& time) {
-    SendCommand(
-        QString::asprintf("Z=%2.2d:%2.2d:%2.2d", time.hour(), time.minute(), time.second()));
-    return ExpectOK();
+    bool ok = false;
+    RunCommands(tr("Uhrzeit wird gesetzt"), [&] {
+        ok = Confirmed(
+            QString::asprintf("Z=%2.2d:%2.2d:%2.2d", time.hour(), time.minute(), time.second()));
+    });
+    return ok;
 }
 
 QTime TSerZolt::GetDeviceTime() {
-    SendCommand(QStringLiteral("Z?"));
-    const QString reply = ReadReply();
+    QString reply;
+    RunCommands(tr("Uhrzeit wird gelesen"), [&] {
+        SendCommand(QStringLiteral("Z?"));
+        reply = ReadReply();
+    });
     bool okH = false, okM = false, okS = false;
     const int h = reply.mid(2, 2).toInt(&okH);
     const int m = reply.mid(5, 2).toInt(&okM);
@@ -181,8 +283,12 @@ QTime TSerZolt::GetDeviceTime() {
 }
 
 QDate TSerZolt::GetDeviceDate() {
-    SendCommand(QStringLiteral("D?"));
-    const QString text = ReadReply().mid(2).trimmed();
+    QString reply;
+    RunCommands(tr("Datum wird gelesen"), [&] {
+        SendCommand(QStringLiteral("D?"));
+        reply = ReadReply();
+    });
+    const QString text = reply.mid(2).trimmed();
     const QString format = QLocale().dateFormat(QLocale::ShortFormat);
     QDate date = QLocale().toDate(text, format);
     // Two-digit years mean this century and the last like the system does it (to 2029).
@@ -192,35 +298,41 @@ QDate TSerZolt::GetDeviceDate() {
     return date.isValid() ? date : QDate(1899, 12, 30);
 }
 
-void TSerZolt::SendTriggerCommands(int channel, const std::function<QString(int)>& command) {
+bool TSerZolt::SendTriggerCommands(int channel, const std::function<QString(int)>& command) {
+    int first = channel, last = channel;
     if (channel == AllChannels) {
-        for (int c = 1; c <= kSerChannels; ++c) {
-            SendCommand(command(c));
-            ExpectOK();
-        }
-    } else if (channel >= 1 && channel <= kSerChannels) {
-        SendCommand(command(channel));
-        ExpectOK();
+        first = 1;
+        last = kSerChannels;
+    } else if (channel < 1 || channel > kSerChannels) {
+        return false;
     }
+    bool ok = true;
+    RunCommands(tr("Trigger wird gesetzt"), [&] {
+        for (int c = first; c <= last && ok; ++c)
+            ok = Confirmed(command(c));
+    });
+    return ok && !cancel_;
 }
 
-void TSerZolt::SetTrigger(int value, int channel) {
-    SendTriggerCommands(channel,
-                        [value](int c) { return QString::asprintf("T%d=%3.3dC", c, value); });
+bool TSerZolt::SetTrigger(int value, int channel) {
+    return SendTriggerCommands(
+        channel, [value](int c) { return QString::asprintf("T%d=%3.3dC", c, value); });
 }
 
-void TSerZolt::SwitchTriggerOff(int channel) {
-    SendTriggerCommands(channel, [](int c) { return QStringLiteral("T%1=OFF").arg(c); });
+bool TSerZolt::SwitchTriggerOff(int channel) {
+    return SendTriggerCommands(channel, [](int c) { return QStringLiteral("T%1=OFF").arg(c); });
 }
 
 bool TSerZolt::ClearMemory() {
-    SendCommand(QStringLiteral("CLEAR"));
-    return ExpectOK();
+    bool ok = false;
+    RunCommands(tr("Speicher wird gelöscht"), [&] { ok = Confirmed(QStringLiteral("CLEAR")); });
+    return ok && !cancel_;
 }
 
 bool TSerZolt::EndRecording() {
-    SendCommand(QStringLiteral("E"));
-    return ExpectOK();
+    bool ok = false;
+    RunCommands(tr("Aufzeichnung wird beendet"), [&] { ok = Confirmed(QStringLiteral("E")); });
+    return ok && !cancel_;
 }
 
 TZoltResult TSerZolt::Start() {
@@ -270,7 +382,9 @@ void TSerZolt::ConnectionLost() {
 }
 
 TZoltResult TSerZolt::ReadOutError(TZoltResult::Code code, const QString& detail) {
-    return Fail(code, tr("Der Speicher des Zolt kann nicht ausgelesen werden:\n%1").arg(detail));
+    // Not shown here: the reading runs off the user-interface thread.
+    return TZoltResult::Failed(
+        code, tr("Der Speicher des Zolt kann nicht ausgelesen werden:\n%1").arg(detail), false);
 }
 
 TZoltResult TSerZolt::ReadStoredRecords(TSerMemory& memory) {
@@ -296,7 +410,10 @@ TZoltResult TSerZolt::ReadStoredRecords(TSerMemory& memory) {
         memory.hasData[c] = true;
         SendCommand(QStringLiteral("K%1,1,%2?").arg(c + 1).arg(counts[c]));
         QThread::msleep(pacing_.beforeLinesMs);
-        QStringList lines = ReadLines();
+        // No more than the announced records can fill, so a device that keeps sending
+        // cannot make the reading grow without end.
+        const qint64 limit = std::min<qint64>(counts[c] * kMaxRecordLine + 64, kMaxReadOutBytes);
+        QStringList lines = ReadLines(static_cast<qsizetype>(limit));
         if (lines.isEmpty())
             return ReadOutError(
                 TZoltResult::Code::Incomplete,
@@ -336,10 +453,17 @@ TZoltResult TSerZolt::ReadStoredRecords(TSerMemory& memory) {
 
 TZoltResult TSerZolt::ReadMemory() {
     BusyScope busy([this](bool on) { SetBusy(on); });
-    if (!IsPortOpen() && !OpenPort(false))
-        return Fail(TZoltResult::Code::NoDevice, PortErrorText(lastPortError_));
     TSerMemory memory;
-    if (TZoltResult read = ReadStoredRecords(memory); !read) return read;
+    TZoltResult read;
+    bool opened = true;
+    RunCommands(tr("Speicher des Zolt wird ausgelesen"), [&] {
+        opened = IsPortOpen() || OpenPort(false);
+        if (opened) read = ReadStoredRecords(memory);
+    });
+    if (!opened) return Fail(TZoltResult::Code::NoDevice, PortErrorText(lastPortError_));
+    if (cancel_)
+        return Fail(TZoltResult::Code::Incomplete, tr("Das Auslesen wurde abgebrochen."), true);
+    if (!read) return Fail(read.code, read.message);
     ShowProgress(15);
 
     TSerRows merged = MergeMemoryRecords(memory);

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <atomic>
+
 class QSerialPort;
 class TComReadThread;
 
@@ -52,26 +54,50 @@ public:
     // True while the online reader runs.
     bool IsReading() const { return reader_ != nullptr; }
 
+    // The raw command I/O. Blocking: on the user-interface thread only inside RunCommands.
     void SendCommand(const QString& text);
     QString ReadReply();
-    QStringList ReadLines();
+    // Lines until 100 ms of silence, or until `maxBytes` have come (a device that keeps
+    // sending never ends the reading otherwise).
+    QStringList ReadLines(qsizetype maxBytes = kDefaultLinesLimit);
     bool ExpectOK();
 
+    // Runs `work` (commands on this device) on a thread of its own while the calling
+    // thread keeps handling events, the busy indicator shown; returns when it is done.
+    // False when the user cancelled it or another run of this device is under way (then
+    // `work` does not run). Inside a run, and on other threads, `work` runs at once.
+    bool RunCommands(const QString& what, const std::function<void()>& work);
+    // True while RunCommands waits for its thread.
+    bool IsBusy() const { return running_; }
+    // Whether the user cancelled the current or last run.
+    bool Cancelled() const { return cancel_; }
+
+    // The device operations below each run their commands through RunCommands.
     bool SetDeviceTime(const QTime& time);
     // 00:00:00 when the device does not answer sensibly.
     QTime GetDeviceTime();
     // 30.12.1899 (the zero date) when the device does not answer sensibly.
     QDate GetDeviceDate();
-    void SetTrigger(int value, int channel);
-    void SwitchTriggerOff(int channel);
+    // True when the device confirmed every command; stops at the first it does not
+    // confirm. A channel that does not exist sends nothing and fails.
+    bool SetTrigger(int value, int channel);
+    bool SwitchTriggerOff(int channel);
     bool ClearMemory();
     bool EndRecording();
+    // What the last failed trigger or memory command was, for a message.
+    const QString& LastUnconfirmed() const { return lastUnconfirmed_; }
+
+    static constexpr qsizetype kDefaultLinesLimit = 1 << 20;
 
     void SetPacing(const Pacing& pacing) { pacing_ = pacing; }
+    // The pacing of every device created from now on (tests shorten it).
+    static void SetDefaultPacing(const Pacing& pacing);
     const Pacing& CurrentPacing() const { return pacing_; }
 
     // The device path PortName stands for (see ResolveComPort).
     QString PortPath() const;
+    // Why the last OpenPort failed.
+    const QString& LastPortError() const { return lastPortError_; }
     // "Die Schnittstelle ... kann nicht geöffnet werden ..." for PortName.
     QString PortErrorText(const QString& reason) const;
 
@@ -80,7 +106,10 @@ protected:
 
 private:
     void Log(const QString& text);
-    void SendTriggerCommands(int channel, const std::function<QString(int)>& command);
+    bool SendTriggerCommands(int channel, const std::function<QString(int)>& command);
+    bool Confirmed(const QString& command);
+    // Sleeps `ms` in small steps, ending early when cancelled.
+    void Pause(int ms);
     void ConnectionLost();
     TZoltResult ReadStoredRecords(TSerMemory& memory);
     TZoltResult ReadOutError(TZoltResult::Code code, const QString& detail);
@@ -89,5 +118,8 @@ private:
     QSerialPort* port_ = nullptr;
     TComReadThread* reader_ = nullptr;
     QString lastPortError_;
+    QString lastUnconfirmed_;
     Pacing pacing_;
+    std::atomic<bool> cancel_{false};
+    bool running_ = false;
 };

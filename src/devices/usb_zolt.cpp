@@ -107,8 +107,8 @@ void TUSBZolt::Stop() {
     PollTimer()->stop();
 }
 
-void TUSBZolt::SetTriggerValue(qint32 value) {
-    WriteSimple(17, value);
+bool TUSBZolt::SetTriggerValue(qint32 value) {
+    return WriteSimple(17, value) != 0;
 }
 
 QString TUSBZolt::NoDeviceText() {

@@ -34,8 +34,9 @@ public:
     TZoltResult Start() override;
     void Stop() override;
     TZoltResult ReadMemory() override;
-    // Start temperature of a memory measurement, in tenths of a degree.
-    void SetTriggerValue(qint32 value);
+    // Start temperature of a memory measurement, in tenths of a degree; false when the
+    // value could not be sent.
+    bool SetTriggerValue(qint32 value);
 
     // "Das Zolt antwortet nicht mehr. Die Messung wurde angehalten."
     static QString LostConnectionText();

@@ -83,12 +83,15 @@ void DeviceFunctions::bulkReadBlock(std::uint8_t* data, std::size_t count) {
     }
 }
 
-void DeviceFunctions::bulkWriteBlock(const std::uint8_t* data, std::size_t count) {
+bool DeviceFunctions::bulkWriteBlock(const std::uint8_t* data, std::size_t count) {
+    bool written = true;
     for (std::size_t done = 0; done < count;) {
         const std::size_t piece = std::min(count - done, Transport::MaxBulkBytes);
-        transport_.BulkWrite(Transport::WritePipe, data + done, piece);
+        written = transport_.BulkWrite(Transport::WritePipe, data + done, piece) && written;
         done += piece;
     }
+    if (trace_) trace_(TraceDirection::Out, data, count);
+    return written;
 }
 
 std::uint32_t DeviceFunctions::EP2Out(const std::uint8_t* buffer, std::uint16_t length) {
@@ -109,10 +112,12 @@ std::uint32_t DeviceFunctions::EP2In(std::uint8_t* buffer, std::uint16_t length)
     for (;;) {
         if (RdRAM(ReadyByte) != 0) {
             bulkReadBlock(buffer, length);
+            if (trace_) trace_(TraceDirection::In, buffer, length);
             return 1;
         }
         if (clock_() - start > ReplyWait) {
             std::memset(buffer, 0, length);
+            if (trace_) trace_(TraceDirection::NoReply, buffer, 0);
             return 0;
         }
     }
@@ -160,6 +165,12 @@ std::uint32_t DeviceFunctions::DownloadIntelHex(const QString& path) {
     file.close();
     if (!image.ok()) {
         messageBox().show(caption, image.error);
+        return 0;
+    }
+    // Without a data record there is no image, only whatever the buffer held before.
+    if (image.records.empty()) {
+        messageBox().show(caption,
+                          tr("Datei %1 enthält keine Daten").arg(QFileInfo(path).fileName()));
         return 0;
     }
     std::size_t highest = 0;
@@ -250,8 +261,8 @@ std::uint16_t DeviceFunctions::GetTemp(std::int32_t index) const {
 std::uint16_t DeviceFunctions::WriteSimple(std::uint8_t index, std::uint32_t value) {
     const std::uint8_t message[5] = {index, std::uint8_t(value >> 24), std::uint8_t(value >> 16),
                                      std::uint8_t(value >> 8), std::uint8_t(value)};
-    EP2Out(message, sizeof message);
-    return 1;
+    // Nothing answers a write, but a message the transport refused did not reach the device.
+    return bulkWriteBlock(message, sizeof message) ? 1 : 0;
 }
 
 std::uint16_t DeviceFunctions::ReadSimple(std::uint8_t index, std::uint32_t& value) {

@@ -27,6 +27,10 @@ public:
     static constexpr std::chrono::milliseconds ReplyWait{3000};
 
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // Every message sent on EP2 (Out), every reply fetched (In) and every reply that did
+    // not come (NoReply, no bytes): what a service technician reads in the debug window.
+    enum class TraceDirection { Out, In, NoReply };
+    using Trace = std::function<void(TraceDirection, const std::uint8_t* bytes, std::size_t count)>;
 
     // Adjustment data of one channel as the device stores it (tenths of a degree).
     struct AdjustData {
@@ -63,6 +67,9 @@ public:
     // checksum holds.
     bool ReadAdjustData(std::uint8_t channel, AdjustData& data);
 
+    // Replaces the trace (empty: none).
+    void setTrace(Trace trace) { trace_ = std::move(trace); }
+
     const std::array<std::uint8_t, BufferSize>& downloadBuffer() const { return download_; }
     const std::array<std::uint8_t, BufferSize>& readBackBuffer() const { return readBack_; }
 
@@ -76,7 +83,8 @@ private:
     };
 
     void bulkReadBlock(std::uint8_t* data, std::size_t count);
-    void bulkWriteBlock(const std::uint8_t* data, std::size_t count);
+    // False when the transport refused a piece.
+    bool bulkWriteBlock(const std::uint8_t* data, std::size_t count);
     void placeImageByte(std::size_t address, std::uint8_t byte);
     // Writes bytes 0..length-1 of the download buffer, reads them back and returns the
     // first address that differs, or -1.
@@ -87,6 +95,7 @@ private:
     std::array<std::uint8_t, BufferSize> download_{};
     std::array<std::uint8_t, BufferSize> readBack_{};
     Values values_;
+    Trace trace_;
 };
 
 } // namespace zolt3

@@ -15,6 +15,11 @@ void ConsoleMessageBox::show(const QString& caption, const QString& text) {
     std::fflush(stderr);
 }
 
+bool ConsoleMessageBox::confirm(const QString& caption, const QString& text) {
+    show(caption, text);
+    return false;
+}
+
 MessageBox& messageBox() {
     return installed ? *installed : consoleBox;
 }

@@ -10,12 +10,16 @@ class MessageBox {
 public:
     virtual ~MessageBox() = default;
     virtual void show(const QString& caption, const QString& text) = 0;
+    // A question with OK and Cancel; true for OK.
+    virtual bool confirm(const QString& caption, const QString& text) = 0;
 };
 
-// Writes "Caption: text" to stderr.
+// Writes "Caption: text" to stderr; questions are answered with Cancel, so nothing is
+// deleted without a person saying so.
 class ConsoleMessageBox : public MessageBox {
 public:
     void show(const QString& caption, const QString& text) override;
+    bool confirm(const QString& caption, const QString& text) override;
 };
 
 MessageBox& messageBox();

@@ -69,7 +69,7 @@ bool RecordingTransport::BulkRead(std::uint32_t pipe, std::uint8_t* data, std::s
 bool RecordingTransport::BulkWrite(std::uint32_t pipe, const std::uint8_t* data,
                                    std::size_t count) {
     requests_.push_back({Op::BulkWrite, pipeBytes(pipe), {data, data + count}, count});
-    return true;
+    return accepted_;
 }
 
 bool RecordingTransport::ResetPipe(std::uint32_t pipe) {

@@ -28,7 +28,7 @@ public:
     RecordingTransport& vendorReply(std::vector<std::uint8_t> bytes);
     // Replies to bulk reads, in order; one per request.
     RecordingTransport& bulkReply(std::vector<std::uint8_t> bytes);
-    // What ResetPipe and SelectInterface report.
+    // What ResetPipe, SelectInterface and BulkWrite report.
     RecordingTransport& accept(bool accepted) {
         accepted_ = accepted;
         return *this;

@@ -2,6 +2,7 @@
 // environment names and never lets an exception reach the caller.
 #include "driver/zolt3.h"
 
+#include "driver/calibrate_form.h"
 #include "driver/device_functions.h"
 #include "driver/libusb_transport.h"
 #include "driver/simulated_device.h"
@@ -43,6 +44,16 @@ std::unique_ptr<zolt3::Transport> makeTransport(const QString& kind, const QStri
     return std::make_unique<zolt3::LibusbTransport>(vid, pid);
 }
 
+// One line per message: "> 0D 00 00 00 02" sent, "< ..." received, "< -" no reply.
+QByteArray traceLine(DeviceFunctions::TraceDirection direction, const std::uint8_t* bytes,
+                     std::size_t count) {
+    if (direction == DeviceFunctions::TraceDirection::NoReply) return "< -\n";
+    QByteArray line(direction == DeviceFunctions::TraceDirection::Out ? ">" : "<");
+    for (std::size_t i = 0; i < count; ++i)
+        line += ' ' + QByteArray::number(bytes[i], 16).rightJustified(2, '0').toUpper();
+    return line + '\n';
+}
+
 // The device state lives as long as the library; it starts afresh only when the
 // environment names another transport or device.
 struct Library {
@@ -53,13 +64,24 @@ struct Library {
 
 DeviceFunctions& functions() {
     static Library library;
+    zolt3::InstallQtMessageBox();
     const QString kind = qEnvironmentVariable("ZOLT3_TRANSPORT").trimmed().toLower();
     const QString usbId = qEnvironmentVariable("ZOLT3_USB_ID");
-    const QString key = kind + QLatin1Char('|') + usbId;
+    // ZOLT3_TRACE names a file that receives the message traffic, for diagnosis.
+    const QString tracePath = qEnvironmentVariable("ZOLT3_TRACE");
+    const QString key = kind + QLatin1Char('|') + usbId + QLatin1Char('|') + tracePath;
     if (!library.functions || key != library.key) {
         library.functions.reset();
         library.transport = makeTransport(kind, usbId);
         library.functions = std::make_unique<DeviceFunctions>(*library.transport);
+        library.functions->setTrace([tracePath](DeviceFunctions::TraceDirection d,
+                                                const std::uint8_t* bytes, std::size_t n) {
+            zolt3::AppendToDebugForm(d, bytes, n);
+            if (tracePath.isEmpty()) return;
+            QFile file(tracePath);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+                file.write(traceLine(d, bytes, n));
+        });
         library.key = key;
     }
     return *library.functions;
@@ -166,6 +188,32 @@ uint16_t SetInterface(uint32_t interfaceNumber, uint32_t alternateSetting) {
     return guarded<uint16_t>(0, [&] {
         return functions().SetInterface(std::uint8_t(interfaceNumber),
                                         std::uint8_t(alternateSetting));
+    });
+}
+
+uint16_t ReadAdjustData(uint32_t channel, uint16_t* values) {
+    return guarded<uint16_t>(0, [&]() -> uint16_t {
+        DeviceFunctions::AdjustData data;
+        const bool ok = functions().ReadAdjustData(std::uint8_t(channel), data);
+        if (values) {
+            values[0] = ok ? data.measuredLow : 0;
+            values[1] = ok ? data.referenceLow : 0;
+            values[2] = ok ? data.measuredHigh : 0;
+            values[3] = ok ? data.referenceHigh : 0;
+        }
+        return ok ? 1 : 0;
+    });
+}
+
+void Calibrate(uint32_t language) {
+    guarded([&] {
+        zolt3::TCalibrateForm* form = zolt3::CalibrateForm(functions());
+        if (!form) {
+            warn(QStringLiteral("the adjustment dialog needs a running QApplication"));
+            return;
+        }
+        form->set_window_language(language == 1);
+        form->exec();
     });
 }
 

@@ -6,7 +6,8 @@
  * library keeps its transfer buffers and its value block in static storage.
  *
  * The device is reached through the transport named by the environment variable
- * ZOLT3_TRANSPORT ("libusb", the default, or "sim"); see docs/driver.md. */
+ * ZOLT3_TRANSPORT ("libusb", the default, or "sim"); see docs/driver.md. ZOLT3_TRACE may
+ * name a file that receives every endpoint-2 message and reply as a line of hex bytes. */
 #ifndef ZOLT3_H
 #define ZOLT3_H
 
@@ -53,14 +54,22 @@ ZOLT3_API uint16_t ReadTemp(void);
 ZOLT3_API uint16_t ReadMemTemp(void);
 ZOLT3_API uint16_t GetTemp(int32_t index);
 
-/* Numbered device parameters (index 8 bit, value 32 bit). ReadSimple sends *value and
- * stores the device's value there, or 0 when it did not answer. */
+/* Numbered device parameters (index 8 bit, value 32 bit). WriteSimple returns 0 when the
+ * message could not be sent. ReadSimple sends *value and stores the device's value there,
+ * or 0 when it did not answer. */
 ZOLT3_API uint16_t WriteSimple(uint32_t index, int32_t value);
 ZOLT3_API uint16_t ReadSimple(uint32_t index, int32_t* value);
 
 /* Bits 0-7 channel mask, 8-15 status (0: no device), 16-23 firmware version (tens major,
  * units minor); 0xFF when the device did not answer. */
 ZOLT3_API uint32_t GetInfo(void);
+/* Adjustment data of a channel (1..8) into values[0..3]: low measured value, low
+ * reference, high measured value, high reference (tenths of a degree); 0 and zeros when
+ * the reply did not come or its checksum is wrong. */
+ZOLT3_API uint16_t ReadAdjustData(uint32_t channel, uint16_t* values);
+/* The adjustment dialog (German for language 0, English for 1), modal; needs a running
+ * QApplication. Without one it only writes a line to stderr. */
+ZOLT3_API void Calibrate(uint32_t language);
 ZOLT3_API uint16_t SetInterface(uint32_t interfaceNumber, uint32_t alternateSetting);
 
 #ifdef __cplusplus

@@ -1,11 +1,17 @@
 #include "shell/main_form.h"
 
 #include "devices/acquisition.h"
+#include "devices/device_preparation.h"
+#include "devices/usb_zolt.h"
 #include "dialogs/change_master_pw_form.h"
 #include "dialogs/config_form.h"
+#include "dialogs/config_ser_zolt_form.h"
+#include "dialogs/trigger_zolt_form.h"
+#include "driver/zolt3.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
 #include "platform/dialogs.h"
+#include "platform/gui/busy_progress.h"
 #include "platform/gui/busy_work.h"
 #include "platform/gui/menu_bar.h"
 #include "platform/gui/window_placement.h"
@@ -95,6 +101,8 @@ TMainForm::TMainForm(const Options& options) : FChooseLanguage(options.chooseLan
     });
     RetranslateUi();
     qApp->installEventFilter(this);
+    FBusy = std::make_unique<BusyProgress>();
+    FPreviousBusy = setBusyIndicator(FBusy.get());
     // Placed before the window is shown: a move after showing, before the window manager
     // has framed the window, takes the frame's place for the client's and the window
     // creeps up by its title bar on every start.
@@ -104,6 +112,7 @@ TMainForm::TMainForm(const Options& options) : FChooseLanguage(options.chooseLan
 
 TMainForm::~TMainForm() {
     qApp->removeEventFilter(this);
+    setBusyIndicator(FPreviousBusy);
     // Top and Left of the frame, the size of the client area: what move and resize take.
     SaveWindowGeometry(objectName(), pos().y(), pos().x(), width(), height());
     // Pages go before the settings they may still read.
@@ -150,7 +159,10 @@ void TMainForm::CreateActions() {
     const Def defs[] = {
         {"actMeasurementNew", "Messung", 8, [this] { NewMeasurementPage(); }},
         {"actMeasurementOpen", "Messung", 3, [this] { OpenMeasurement(QString()); }},
-        {"actMeasurementPrepare", "Messung", 0, nullptr},
+        {"actMeasurementPrepare", "Messung", 0,
+         [this] {
+             PrepareMemoryMeasurement(*FSettings, ShowTriggerDialog(FSettings->ZoltType(), this));
+         }},
         {"actMeasurementStart", "Messung", 11,
          page([](TMessungFrame* p) { p->StartMeasurement(); })},
         // Stop ends the one acquisition that runs, whichever page is in front.
@@ -197,8 +209,6 @@ void TMainForm::CreateActions() {
     }
     FActions[QStringLiteral("actMeasurementStop")]->setEnabled(false);
     FActions[QStringLiteral("actMeasurementPrepare")]->setEnabled(FSettings->PrepareEnabled());
-    // Preparing a memory measurement arrives with the device dialogs; until then the action
-    // only follows the settings, and the pages show no button for it.
 }
 
 void TMainForm::CreateMenus() {
@@ -271,6 +281,12 @@ void TMainForm::CreateMenus() {
             FMenuItems[QString::fromLatin1(names[FSettings->ZoltMode()])]->setChecked(true);
     });
 
+    zolt->addSeparator();
+    addItem(zolt, "menuZoltStatus", [this] { QueryDeviceStatus(*FSettings); });
+    zolt->addSeparator();
+    addItem(zolt, "menuZoltConfig", [this] { ConfigureDevice(); });
+    connect(zolt, &QMenu::aboutToShow, this, [this] { SetConfigItemText(); });
+
     QMenu* extra = addMenu(nullptr, "menuExtra");
     addItem(extra, "menuExtraChangeMasterPW",
             [this] { TChangeMasterPWForm(*FSettings, this).exec(); });
@@ -333,6 +349,7 @@ void TMainForm::RetranslateUi() {
         {"menuZoltTypeCom", tr("Serielles Zolt-Modell")},
         {"menuZoltModeOnline", tr("Online-Messung")},
         {"menuZoltModeReadRAM", tr("Speicher auslesen")},
+        {"menuZoltStatus", tr("Status abfragen")},
         {"menuExtraChangeMasterPW", tr("Hauptpasswort ändern")},
         {"menuExtraLanguage", tr("Sprache")},
         {"menuHelpHelp", tr("Hilfe")},
@@ -340,7 +357,24 @@ void TMainForm::RetranslateUi() {
     };
     for (auto it = itemTexts.begin(); it != itemTexts.end(); ++it)
         FMenuItems[it.key()]->setText(it.value());
+    SetConfigItemText();
     SetTitle();
+}
+
+void TMainForm::SetConfigItemText() {
+    FMenuItems[QStringLiteral("menuZoltConfig")]->setText(
+        FSettings->ZoltType() == 2 ? tr("Konfigurieren") : tr("Justieren"));
+}
+
+void TMainForm::ConfigureDevice() {
+    if (FSettings->ZoltType() == 2) {
+        if (const auto port = ShowSerialConfig(FSettings->COMPort(), this))
+            FSettings->SetCOMPort(*port);
+        return;
+    }
+    // The dialog talks to a running device: it is started first, as for a measurement.
+    TZoltPtr<TUSBZolt> device(new TUSBZolt(FSettings->ZoltType(), true));
+    Calibrate(CalibrateLanguage(FSettings->LocaleID()));
 }
 
 void TMainForm::SetTitle() {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class BusyIndicator;
+class BusyProgress;
 class QActionGroup;
 class QMenu;
 class QTabWidget;
@@ -83,6 +85,9 @@ private:
     void ClearReference();
     void Routed(const QString& measurementAction, const QString& referenceAction);
     void SwitchLanguage();
+    // "Konfigurieren" for the serial model, "Justieren" for the USB models.
+    void SetConfigItemText();
+    void ConfigureDevice();
     void ShowHelp();
     // The manual's section (an anchor) for what the active page shows; empty for its start.
     QString HelpSection() const;
@@ -100,4 +105,7 @@ private:
     QActionGroup* FModeGroup = nullptr;
     int FPageCounter = 0;
     QString FHelpFile;
+    // Shown while serial commands run in the background.
+    std::unique_ptr<BusyProgress> FBusy;
+    BusyIndicator* FPreviousBusy = nullptr;
 };

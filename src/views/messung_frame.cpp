@@ -221,7 +221,7 @@ QToolButton* TMessungFrame::addActionButton(const QString& actionName, const QSt
 }
 
 void TMessungFrame::BuildToolbar() {
-    // The button for "actMeasurementPrepare" joins once the preparation exists.
+    addActionButton(QStringLiteral("actMeasurementPrepare"), tr("Speicher-Messung vorbereiten"));
     addActionButton(QStringLiteral("actMeasurementStart"), tr("Messung starten/auslesen"));
     addActionButton(QStringLiteral("actMeasurementStop"), tr("Messung stoppen"));
     tbarMessung->addSeparator();

@@ -361,3 +361,94 @@ TEST_F(ZoltctlDevice, SerialMeasureAndReadout) {
     sim.terminate();
     if (!sim.waitForFinished(3000)) sim.kill();
 }
+
+TEST_F(ZoltctlDevice, PrepareTheUsbLoggerForAMemoryMeasurement) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QStringList err; // fragments of stderr, in order
+    } cases[] = {
+        {{"prepare", "--trigger", "40", "--interval", "750"},
+         0,
+         {"Info: Das USB-Zolt 318.14 unterstützt", "auf 0.50 s gesetzt.",
+          "Info: Die Initialisierungswerte wurden in das USB-Zolt übertragen."}},
+        {{"prepare", "--trigger=0", "--interval=1000"},
+         0,
+         {"Info: Die Initialisierungswerte wurden"}},
+        {{"prepare", "--trigger", "40", "--type", "0"},
+         1,
+         {"Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht unterstützt!"}},
+        {{"prepare", "--interval", "500"}, 2, {"Es fehlt --trigger GRAD."}},
+        {{"prepare", "--trigger", "-5"}, 2, {"Ungültiger Wert \"-5\" für --trigger"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString() << "\n"
+                                          << r.err.toStdString();
+        qsizetype at = 0;
+        for (const QString& fragment : c.err) {
+            at = r.err.indexOf(fragment, at);
+            EXPECT_GE(at, 0) << fragment.toStdString() << " in\n" << r.err.toStdString();
+        }
+        if (c.exitCode == 0) EXPECT_FALSE(r.err.contains("Es wurde nichts"));
+    }
+}
+
+TEST_F(ZoltctlDevice, AdjustDataAsATable) {
+    const Outcome all = run({"adjust-data"});
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    const QStringList lines = QString::fromUtf8(all.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << all.out.toStdString();
+    EXPECT_EQ(lines[0].simplified(), "Daten Kanal1 Kanal2 Kanal3 Kanal4 Kanal5 Kanal6 Kanal7");
+    // Channels 1 and 3 are present and hold no adjustment yet.
+    EXPECT_EQ(lines[1].simplified(), "Justierwert-Lo 0 --- 0 --- --- --- ---");
+    EXPECT_EQ(lines[4].simplified(), "Messwert-Hi 0 --- 0 --- --- --- ---");
+
+    const Outcome one = run({"adjust-data", "--channel", "8"});
+    EXPECT_EQ(one.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(one.out).split('\n')[1].simplified(), "Justierwert-Lo ---");
+
+    env_.insert("ZOLT3_TRANSPORT", "libusb");
+    env_.insert("ZOLT3_USB_ID", "ffff:fffe");
+    const Outcome none = run({"adjust-data"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains("Es ist kein angeschlossenes Zolt erkannt worden!"));
+    EXPECT_TRUE(none.out.isEmpty());
+}
+
+// The serial logger's clock and its preparation, against zolt-serial-sim as COM3.
+TEST_F(ZoltctlDevice, SerialClockAndPreparation) {
+    if (!QFileInfo(program("zolt-serial-sim")).isExecutable())
+        GTEST_SKIP() << "zolt-serial-sim is not built";
+    QProcess sim;
+    // The logger writes its date as zoltctl's locale reads it.
+    sim.setProcessEnvironment(env_);
+    sim.start(program("zolt-serial-sim"), {});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
+    }
+    env_.insert("ZOLT_COM3", QString::fromLocal8Bit(sim.readLine()).trimmed());
+
+    const Outcome bad = run({"clock", "--port", "3", "--set", "25:00:00"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains("Ungültige Zeit eingegeben.")) << bad.err.toStdString();
+    EXPECT_TRUE(bad.out.isEmpty());
+
+    const Outcome set = run({"clock", "--port", "3", "--set", "13:07:09"});
+    EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_TRUE(set.out.startsWith("13:07:")) << set.out.toStdString();
+    const Outcome read = run({"clock", "--port=3"});
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_TRUE(read.out.startsWith("13:07:")) << read.out.toStdString();
+
+    const Outcome prepared = run({"prepare", "--type", "2", "--port", "3", "--trigger", "40"});
+    EXPECT_EQ(prepared.exitCode, 0) << prepared.err.toStdString();
+    EXPECT_TRUE(prepared.err.contains("Der Trigger wurde in das serielle Zolt geschrieben. Bitte "
+                                      "schalten Sie das Zolt jetzt aus."));
+
+    sim.terminate();
+    if (!sim.waitForFinished(3000)) sim.kill();
+    const Outcome gone = run({"clock", "--port", "3"});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_TRUE(gone.err.contains("antwortet nicht")) << gone.err.toStdString();
+}

@@ -47,7 +47,8 @@ TEST_F(SerialCommands, StatusClockAndDate) {
     QString status;
     device_->GetStatusText(status);
     EXPECT_TRUE(status.startsWith("ZOLT-SER")) << status.toStdString();
-    EXPECT_TRUE(device_->IsPortOpen()) << "the first command opens the port";
+    EXPECT_FALSE(device_->IsPortOpen())
+        << "the thread that ran the commands opened the port and closed it again";
 
     EXPECT_TRUE(device_->SetDeviceTime(QTime(13, 7, 9)));
     const QTime clock = device_->GetDeviceTime();

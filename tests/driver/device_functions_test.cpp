@@ -194,7 +194,7 @@ TEST_F(DeviceFunctionsTest, ReadMemTempMapsFourValues) {
 }
 
 TEST_F(DeviceFunctionsTest, ParameterMessages) {
-    f.WriteSimple(13, 258);
+    EXPECT_EQ(f.WriteSimple(13, 258), 1);
     EXPECT_EQ(transport.requests(Op::BulkWrite).back().data, (Bytes{0x0D, 0x00, 0x00, 0x01, 0x02}));
     f.WriteSimple(17, std::uint32_t(-50));
     EXPECT_EQ(transport.requests(Op::BulkWrite).back().data, (Bytes{0x11, 0xFF, 0xFF, 0xFF, 0xCE}));
@@ -220,6 +220,30 @@ TEST_F(DeviceFunctionsTest, ParameterMessages) {
     value = 5;
     EXPECT_EQ(f.ReadSimple(12, value), 0);
     EXPECT_EQ(value, 0u);
+}
+
+TEST_F(DeviceFunctionsTest, AWriteTheTransportRefusesFails) {
+    transport.accept(false);
+    EXPECT_EQ(f.WriteSimple(17, 400), 0);
+    EXPECT_EQ(transport.requests(Op::BulkWrite).size(), 1u);
+}
+
+TEST_F(DeviceFunctionsTest, TraceShowsMessagesRepliesAndSilence) {
+    std::vector<std::pair<DeviceFunctions::TraceDirection, Bytes>> trace;
+    f.setTrace([&trace](DeviceFunctions::TraceDirection d, const std::uint8_t* b, std::size_t n) {
+        trace.emplace_back(d, Bytes(b, b + n));
+    });
+    using D = DeviceFunctions::TraceDirection;
+    f.WriteSimple(13, 258);
+    transport.vendorReply({1}).bulkReply({0x0A, 0x83, 1, 21});
+    f.GetInfo();
+    f.GetInfo();
+    const decltype(trace) expected = {{D::Out, {0x0D, 0, 0, 1, 2}},
+                                      {D::Out, {0x0A}},
+                                      {D::In, {0x0A, 0x83, 1, 21}},
+                                      {D::Out, {0x0A}},
+                                      {D::NoReply, {}}};
+    EXPECT_EQ(trace, expected);
 }
 
 TEST_F(DeviceFunctionsTest, GetInfoPacksMaskStatusAndVersion) {

@@ -126,6 +126,7 @@ TEST_F(DownloadTest, BadFilesEndTheDownloadBeforeAnythingIsWritten) {
         {"checksum", ":03000000020100FB\n" + endRecord, "Prüfsumme"},
         {"unknown type", record(0, {1}, 7) + endRecord, "Zeile 1"},
         {"no end record", record(0, {1, 2, 3}), "Ende-Datensatz"},
+        {"only the end record", endRecord, "keine Daten"},
         {"empty file", "", "Ende-Datensatz"},
     };
     for (const Case& c : cases) {

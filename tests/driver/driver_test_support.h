@@ -22,8 +22,14 @@ public:
     void show(const QString& caption, const QString& text) override {
         shown.push_back({caption, text});
     }
+    // Questions are recorded like messages and answered with `answer`.
+    bool confirm(const QString& caption, const QString& text) override {
+        shown.push_back({caption, text});
+        return answer;
+    }
 
     std::vector<Shown> shown;
+    bool answer = false;
 
 private:
     zolt3::MessageBox* previous_;

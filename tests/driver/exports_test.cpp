@@ -91,6 +91,7 @@ TEST(Zolt3Exports, WithoutADeviceEverythingReadsZero) {
     EXPECT_EQ(ReadSimple(20, &value), 0);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(EP2Out(nullptr, 70000), 1u);
+    EXPECT_EQ(WriteSimple(13, 2), 0) << "a parameter that reached no device";
     EXPECT_EQ(DownloadIntelHex(firmwarePath().constData()), 0u);
     EXPECT_EQ(DownloadIntelHex(nullptr), 0u);
     WriteRAMbytes(0, 100000, nullptr);

@@ -1,13 +1,18 @@
 // Builds the pages that docs/ shows and saves each window as a PNG:
 //   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer|rangedialog|
 //                           settingsdialog|masterpwdialog|refpage|selectref|export|markers|
-//                           markerdialog|cursor|twocursors ...]
+//                           markerdialog|cursor|twocursors|triggerdialog|serialdialog|
+//                           calibratedialog ...]
 // "online" measures from the simulated USB logger for a few seconds; "refpage" is the
 // reference editor, "selectref" the reference selection dialog.
 #include "analysis/analyse_info.h"
+#include "devices/usb_zolt.h"
 #include "dialogs/change_master_pw_form.h"
 #include "dialogs/config_analysis_form.h"
 #include "dialogs/config_form.h"
+#include "dialogs/config_ser_zolt_form.h"
+#include "dialogs/trigger_zolt_form.h"
+#include "driver/zolt3.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
 #include "platform/gui/qt_dialogs.h"
@@ -29,6 +34,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -192,6 +199,58 @@ int main(int argc, char** argv) {
             TConfigForm dialog(form.settings(), &form);
             dialog.show();
             save(&dialog, out, QStringLiteral("settingsdialog%1.png").arg(suffix));
+            continue;
+        }
+        if (shot == QLatin1String("triggerdialog")) {
+            TTriggerZoltForm dialog(2, &form);
+            dialog.show();
+            save(&dialog, out, QStringLiteral("triggerdialog%1.png").arg(suffix));
+            continue;
+        }
+        if (shot == QLatin1String("serialdialog")) {
+            // The simulated serial logger on COM1, its clock the machine's.
+            QProcess sim;
+            sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zolt-serial-sim"),
+                      {});
+            if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) continue;
+            qputenv("ZOLT_COM1", sim.readLine().trimmed());
+            TConfigSerZoltForm dialog(1, &form);
+            dialog.show();
+            QTest::qWait(300);
+            save(&dialog, out, QStringLiteral("serialdialog%1.png").arg(suffix));
+            sim.terminate();
+            sim.waitForFinished(3000);
+            continue;
+        }
+        if (shot == QLatin1String("calibratedialog")) {
+            // The library's own dialog is modal; it is taken once it is up and has read the
+            // adjustment data of the simulated logger.
+            TUSBZolt::SetDelays({0, 0, 0});
+            TZoltPtr<TUSBZolt> device(new TUSBZolt(1, true));
+            QTimer::singleShot(500, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (!dialog) return;
+                // Channel 1 adjusted at 100 °C and 0 °C, then everything read back.
+                const auto edit = [dialog](const char* name, const char* text) {
+                    if (auto* e = dialog->findChild<QLineEdit*>(QLatin1String(name)))
+                        e->setText(QLatin1String(text));
+                };
+                const auto click = [dialog](const char* name) {
+                    if (auto* b = dialog->findChild<QPushButton*>(QLatin1String(name))) b->click();
+                };
+                edit("KanalNr", "1");
+                edit("HiTemp", "1000");
+                click("Kalib_Hi");
+                edit("KanalNr", "1");
+                edit("LoTemp", "0");
+                click("Kalib_Lo");
+                edit("KanalNr", "1");
+                click("Lesen");
+                QTest::qWait(200);
+                save(dialog, out, QStringLiteral("calibratedialog%1.png").arg(suffix));
+                dialog->close();
+            });
+            Calibrate(suffix.isEmpty() ? 0 : 1);
             continue;
         }
         if (shot == QLatin1String("masterpwdialog")) {

@@ -236,6 +236,10 @@ gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer devic
 class QuietMessages : public MessageBox {
 public:
     void show(const QString&, const QString& text) override { last = text; }
+    bool confirm(const QString&, const QString& text) override {
+        last = text;
+        return false;
+    }
     QString last;
 };
 
