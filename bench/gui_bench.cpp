@@ -62,7 +62,9 @@ double msSince(const QElapsedTimer& t) {
 }
 
 // A day at 100 ms: the cost per row over the first and the last 20,000 rows, and one
-// redraw of the visible window at the end.
+// redraw of the visible window at the end; with the chart shown (argument 0) and with the
+// value list shown (argument 1). Events are handled every 100 rows, as between rows
+// arriving from a device, so the list's batched updates and queued redraws take place.
 void BM_HandleDataRowDay(benchmark::State& state) {
     const int rows = 864000, probe = 20000;
     for (auto _ : state) {
@@ -71,6 +73,7 @@ void BM_HandleDataRowDay(benchmark::State& state) {
         frame.resize(1100, 700);
         frame.show();
         setUpChannels(frame);
+        if (state.range(0) == 1) frame.pages()->setCurrentIndex(1);
         QElapsedTimer t;
         double first = 0, last = 0;
         t.start();
@@ -78,6 +81,7 @@ void BM_HandleDataRowDay(benchmark::State& state) {
             if (r == probe) first = msSince(t);
             if (r == rows - probe) t.restart();
             frame.HandleDataRow(deviceRow(r, 100));
+            if (r % 100 == 99) QCoreApplication::processEvents();
         }
         last = msSince(t);
         t.restart();
@@ -89,7 +93,7 @@ void BM_HandleDataRowDay(benchmark::State& state) {
         state.counters["replot_ms_end"] = replot;
     }
 }
-BENCHMARK(BM_HandleDataRowDay)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandleDataRowDay)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 QString& bigFile() {
     static QTemporaryDir dir;

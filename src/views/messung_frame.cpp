@@ -130,6 +130,7 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     cb.OnStatusText = [this](const QString& text) { SetStatusText(text); };
     cb.OnChannelsChanged = [this] { BuildChannelViews(); };
     cb.OnReadoutDone = [this](const TZoltResult& result) {
+        FValueModel->flush();
         ShowWholeMeasurement();
         // An empty memory is told in the status line; failures have had their message box.
         if (!result && !result.shown) SetStatusText(result.message);
@@ -142,6 +143,7 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     };
     cb.OnRunningChanged = [this](bool running) {
         FRunning = running;
+        if (!running) FValueModel->flush();
         if (QAction* a = host_.action(QStringLiteral("actMeasurementStart")))
             a->setEnabled(!running);
         if (QAction* a = host_.action(QStringLiteral("actMeasurementStop"))) a->setEnabled(running);
@@ -470,6 +472,15 @@ QWidget* TMessungFrame::BuildValuesPage() {
     vstValues->setObjectName(QStringLiteral("vstValues"));
     FValueModel = new ValueListModel(*FMeasurement, vstValues);
     vstValues->setModel(FValueModel);
+    // The list follows new rows only while it shows the end: a user reading older rows keeps
+    // them in view. New rows arrive in batches (see ValueListModel::appendLine).
+    connect(FValueModel, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+        const QScrollBar* rows = vstValues->verticalScrollBar();
+        FValuesFollowEnd = rows->value() >= rows->maximum();
+    });
+    connect(FValueModel, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (FValuesFollowEnd && vstValues->isVisible()) vstValues->scrollToBottom();
+    });
     vstValues->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vstValues->setShowGrid(true);
@@ -611,13 +622,8 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
         AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
     if (!m.AddRow(row)) return;
 
-    // The list follows the newest row only while it shows the end: a user reading older
-    // rows keeps them in view.
-    const QScrollBar* rows = vstValues->verticalScrollBar();
-    const bool atEnd = rows->value() >= rows->maximum();
     FValueModel->appendLine();
     FitValueColumns();
-    if (atEnd && vstValues->isVisible()) vstValues->scrollToBottom();
 
     if (!FAutoScale) {
         if (!FSeries.isEmpty() && !FSeries[0]->data()->isEmpty()) {

@@ -212,6 +212,7 @@ protected:
     qint64 FTimeWindowMs = 10000;
     // The window last chosen with the slider or a zoom; a new measurement starts in it.
     qint64 FChosenWindowMs = 10000;
+    bool FValuesFollowEnd = true;
     ChartGestures* FGestures = nullptr;
     double FWindowStart = 0;
     // Set while the program itself moves the time window bar.

@@ -7,13 +7,19 @@
 #include <QLocale>
 
 ValueListModel::ValueListModel(const TMessungInfo& measurement, QObject* parent)
-    : QAbstractTableModel(parent), measurement_(measurement) {}
+    : QAbstractTableModel(parent), measurement_(measurement) {
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(kFlushMs);
+    connect(&flushTimer_, &QTimer::timeout, this, &ValueListModel::flush);
+}
 
 void ValueListModel::setColumns(const QStringList& channelCaptions, const QList<int>& tags) {
     beginResetModel();
     captions_ = QStringList{tr("Zeit")} + channelCaptions;
     tags_ = QList<int>{0} + tags;
-    lines_ = std::min(lines_, measurement_.RowCount());
+    lines_ = std::min(lines_ + waiting_, measurement_.RowCount());
+    waiting_ = 0;
+    flushTimer_.stop();
     endResetModel();
 }
 
@@ -34,12 +40,22 @@ int ValueListModel::columnTag(int column) const {
 void ValueListModel::setLineCount(int count) {
     beginResetModel();
     lines_ = count;
+    waiting_ = 0;
+    flushTimer_.stop();
     endResetModel();
 }
 
 void ValueListModel::appendLine() {
-    beginInsertRows(QModelIndex(), lines_, lines_);
-    ++lines_;
+    ++waiting_;
+    if (!flushTimer_.isActive()) flushTimer_.start();
+}
+
+void ValueListModel::flush() {
+    flushTimer_.stop();
+    if (waiting_ == 0) return;
+    beginInsertRows(QModelIndex(), lines_, lines_ + waiting_ - 1);
+    lines_ += waiting_;
+    waiting_ = 0;
     endInsertRows();
 }
 

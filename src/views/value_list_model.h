@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <QTimer>
 
 class TMessungInfo;
 
@@ -20,9 +21,16 @@ public:
     int columnTag(int column) const;
     // Shows `count` lines (the measurement's rows 0 .. count - 1).
     void setLineCount(int count);
-    // One more line at the end, for a row just appended to the measurement.
+    // One more line at the end, for a row just appended to the measurement. The list learns
+    // of new lines at the screen's pace, not per row: a view reacts to every insertion with
+    // work in proportion to its length, so lines are handed over together by flush(), at
+    // the latest kFlushMs after the first one waiting.
     void appendLine();
+    // Hands the waiting lines to the views now (at the end of an acquisition, say).
+    void flush();
     int lineCount() const { return lines_; }
+    int waitingLines() const { return waiting_; }
+    static constexpr int kFlushMs = 40;
     // The widest text a cell of `column` can show for the measurement's value and time
     // ranges (in characters; digits are equally wide), without reading the rows.
     QString widestText(int column) const;
@@ -37,4 +45,6 @@ private:
     QStringList captions_;
     QList<int> tags_;
     int lines_ = 0;
+    int waiting_ = 0;
+    QTimer flushTimer_;
 };

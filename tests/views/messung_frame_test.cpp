@@ -97,7 +97,11 @@ TEST_F(FrameTest, TimeWindowFollowsARunningMeasurement) {
 
     // Rows reached the measurement, the value list and the chart, mapped by device channel.
     EXPECT_EQ(frame.Measurement().GetRow(1), (TDataRow{12500, 216, 231, 1}));
-    EXPECT_EQ(frame.valueModel()->rowCount(), 2);
+    // The list learns of new rows together, at the screen's pace, not once per row.
+    EXPECT_EQ(frame.valueModel()->rowCount(), 0);
+    EXPECT_EQ(frame.valueModel()->waitingLines(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.valueModel()->rowCount() == 2; }, 2000));
+    EXPECT_EQ(frame.valueModel()->waitingLines(), 0);
     EXPECT_EQ(frame.series(1)->data()->size(), 2);
     EXPECT_DOUBLE_EQ((frame.series(1)->data()->constEnd() - 1)->value, 23.1);
     const QModelIndex cell = frame.valueModel()->index(1, 2);
@@ -169,6 +173,7 @@ TEST_F(FrameTest, ValueListColumnsFitTheirWidestText) {
     const int narrow = list->columnWidth(0);
     for (quint32 t : {1000u, 99999000u, 1234567000u})
         frame.HandleDataRow({t, 215, ValueCell(-1234)});
+    frame.valueModel()->flush();
     everyCellFits();
     EXPECT_GT(list->columnWidth(0), narrow);
 
@@ -190,6 +195,7 @@ TEST_F(FrameTest, TheValueListFollowsTheEndOnlyWhileItShowsIt) {
     const auto arrive = [&](int rows) {
         for (int i = 0; i < rows; ++i, t += 500)
             frame.HandleDataRow({t, 200, 210});
+        frame.valueModel()->flush();
     };
     QScrollBar* bar = list->verticalScrollBar();
     arrive(200);
@@ -231,6 +237,7 @@ TEST_F(FrameTest, ReadingsAroundZeroOnTheChartAndInTheList) {
     quint32 time = 0;
     for (const auto& c : cases)
         frame.HandleDataRow({time += 1000, ValueCell(c.tenths), 0});
+    frame.valueModel()->flush();
     EXPECT_LE(frame.chart()->yAxis->range().lower, -40.0) << "running: nothing cut off";
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(frame.valueModel()->index(i, 1).data().toString(), cases[i].text);
