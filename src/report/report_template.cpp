@@ -114,9 +114,13 @@ bool ReportTemplate::hasRows() const {
 
 void ReportTemplate::setValue(const QString& name, const QString& text, quint32 type) {
     const std::string key = Utf8(name);
+    // Sections test booleans and whether a text is there: an empty text is false and
+    // renders as nothing, so "{{^Messung_Titel}}..." can stand in for a missing title.
     if (type == ReportJob::kBoolean)
         d->context.set(
             key, mstch::data(text.trimmed() != QLatin1String("0") && !text.trimmed().isEmpty()));
+    else if (text.isEmpty())
+        d->context.set(key, mstch::data(false));
     else if (type == ReportJob::kRtf)
         d->context.set(key, Utf8(RtfToHtml(text)));
     else

@@ -15,7 +15,8 @@ class QPainter;
 // every page with rows) and row (one <tr> per record). Text before the first marker is a
 // note for the reader of the file.
 //
-// The tags see every variable and field by name. Booleans are true or false for sections;
+// The tags see every variable and field by name. Booleans, and texts by being there or empty,
+// are true or false for sections;
 // rich text appears as HTML ({{{Graph_Legende}}}); a picture variable gives the source for
 // <img>. "Seite" is the page number; the sections {{#Sekunden}}..{{/Sekunden}} and
 // {{#Grad}}..{{/Grad}} turn milliseconds into seconds and tenths into degrees.

@@ -69,7 +69,7 @@ const char* kSmallList = R"(a list for the tests
 <!--@header-->
 <p>Kopf {{Messung_Titel}} S{{Seite}}</p>
 <!--@first-->
-<p>Erste Seite</p>
+<p>Erste Seite</p>{{#Messung_Beschreibung}}<p>B:{{Messung_Beschreibung}}</p>{{/Messung_Beschreibung}}{{^Messung_GemessenVon}}<p>niemand</p>{{/Messung_GemessenVon}}
 <!--@tablehead-->
 <table><tr><th>t</th></tr>
 <!--@row-->
@@ -85,6 +85,7 @@ TEST(ReportEngine, ListSpillsOverPagesWithEveryRowOnceInOrder) {
     QTemporaryDir dir;
     const QString path = Write(dir, "List.lst", kSmallList);
     Measurement f(400);
+    f.m.Description = QStringLiteral("Zwei Fühler");
     TestUi ui;
     TemplateReportJob job(ui);
     RunPrintJob(job, f.input, PrintChoice::Preview, true, path);
@@ -98,6 +99,9 @@ TEST(ReportEngine, ListSpillsOverPagesWithEveryRowOnceInOrder) {
         EXPECT_TRUE(page.header.contains(QStringLiteral("Kopf Kühlhaus &lt;B&gt; S%1").arg(p + 1)));
         EXPECT_TRUE(page.footer.contains(QStringLiteral("Fuss %1").arg(p + 1)));
         EXPECT_EQ(page.first.contains("Erste Seite"), p == 0);
+        // A text in a section: there or not, and itself inside it.
+        EXPECT_EQ(page.first.contains("B:Zwei Fühler"), p == 0);
+        EXPECT_EQ(page.first.contains("niemand"), p == 0);
         EXPECT_TRUE(page.table.startsWith("<table>")) << "every page repeats the table head";
         for (auto it = row.globalMatch(page.table); it.hasNext();)
             times.push_back(it.next().captured(1).toInt());
