@@ -16,7 +16,8 @@ struct ReportTexts {
 } // namespace
 
 QString ReportTemplatePath(bool dataPage) {
-    const char* name = dataPage ? "LLForms/Default.lst" : "LLForms/DefaultGraph.crd";
+    const char* name = dataPage ? QT_TRANSLATE_NOOP("Report", "LLForms/Default.lst")
+                                : QT_TRANSLATE_NOOP("Report", "LLForms/DefaultGraph.crd");
     // The translation names the language's own copy; without that file the German one serves.
     const QString translated = ReportTexts::tr(name);
     const QString own = CompanionFile(translated);

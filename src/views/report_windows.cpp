@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/gui/input_prompts.h"
 #include "report/report_data.h"
+#include "views/action_icons.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
