@@ -20,8 +20,12 @@ class PdfReportUi : public ReportUi {
 public:
     explicit PdfReportUi(QSaveFile& out) : out_(out) {}
     std::unique_ptr<QPdfWriter> pdf;
+    bool openFailed = false;
     QPagedPaintDevice* choosePrinter(const QString&) override {
-        if (!out_.open(QIODevice::WriteOnly)) return nullptr;
+        if (!out_.open(QIODevice::WriteOnly)) {
+            openFailed = true;
+            return nullptr;
+        }
         pdf = std::make_unique<QPdfWriter>(&out_);
         pdf->setPageSize(QPageSize(QPageSize::A4));
         pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -77,12 +81,12 @@ int report(const QStringList& args) {
     RunPrintJob(job, input, PrintChoice::Print, dataPage, templatePath);
     ui.pdf.reset(); // finishes the PDF
     if (job.pagesPrinted() == 0) {
-        out.cancelWriting();
         // A template that could not start has had its message; a file that could not open not.
-        if (!out.isOpen() && out.error() != QFileDevice::NoError)
-            dialogs().error(
-                CliTr("\"%1\" kann nicht geschrieben werden: %2").arg(files[1], out.errorString()));
-        return out.error() != QFileDevice::NoError ? kExitWrite : kExitFailed;
+        const QString why = out.errorString();
+        out.cancelWriting();
+        if (!ui.openFailed) return kExitFailed;
+        dialogs().error(CliTr("\"%1\" kann nicht geschrieben werden: %2").arg(files[1], why));
+        return kExitWrite;
     }
     if (!out.commit()) {
         dialogs().error(

@@ -3,6 +3,7 @@
 #include "platform/settings_backend.h"
 #include "report/recording_report_job.h"
 #include "report/report_data.h"
+#include "report/template_report_job.h"
 #include "shell/main_form.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
@@ -13,9 +14,13 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -148,4 +153,111 @@ TEST(PrintLLForm, ButtonsStandInOrderAndAnswerTheirResult) {
     QTest::keyClick(&escaped, Qt::Key_Escape);
     EXPECT_FALSE(escaped.isVisible());
     EXPECT_EQ(escaped.Result(), PrintChoice::Cancel);
+}
+
+namespace {
+const char* kRowsTemplate = "<!--@header-->\n<p>{{Messung_Titel}}</p>\n<!--@tablehead-->\n"
+                            "<table><tr><th>t</th></tr>\n<!--@row-->\n"
+                            "<tr><td>{{Daten_Zeit}}</td></tr>\n<!--@footer-->\n<p>{{Seite}}</p>\n";
+
+struct Rows {
+    TMessungInfo m;
+    explicit Rows(int count) {
+        m.SetChannelCount(1);
+        m.GetChannel(0)->DeviceChannel = 1;
+        for (int r = 0; r < count; ++r)
+            m.AddRow({static_cast<quint32>(r), 200, 1});
+    }
+};
+
+QString ReadText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+int PdfPages(const QString& path) {
+    const QString pdf = ReadText(path);
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    return pdf.startsWith(QLatin1String("%PDF-")) ? static_cast<int>(pdf.count(page)) : -1;
+}
+} // namespace
+
+TEST(ReportWindows, TheDesignerPreviewsTheMeasurementAndSavesTheTemplateBack) {
+    ScopedScriptedDialogs d;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Mine.lst");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kRowsTemplate);
+    file.close();
+    Rows rows(400);
+    ReportUi::DesignRequest request{"Standardvorlage",
+                                    ReportJob::kListProject,
+                                    path,
+                                    {{"Messung_Titel", "Ofen", ReportJob::kText}},
+                                    {{"Daten_Zeit", "1000.0", ReportJob::kNumeric}},
+                                    {}};
+    ReportDesigner designer(request, &rows.m);
+    EXPECT_EQ(designer.editor()->toPlainText(), QString::fromLatin1(kRowsTemplate));
+    EXPECT_EQ(designer.previewPages(), 3) << "the first pages of 400 rows";
+    EXPECT_TRUE(designer.problemLabel()->text().isEmpty());
+
+    // A mistake is named; the last good preview stays.
+    designer.editor()->setPlainText("<!--@header-->\n{{#Messung_Titel}}\n");
+    designer.Render();
+    EXPECT_TRUE(designer.problemLabel()->text().contains("header"))
+        << designer.problemLabel()->text().toStdString();
+    EXPECT_EQ(designer.previewPages(), 3);
+
+    const QString edited =
+        QString::fromLatin1(kRowsTemplate).replace("<th>t</th>", "<th>Zeit</th>");
+    designer.editor()->setPlainText(edited);
+    designer.Render();
+    EXPECT_TRUE(designer.problemLabel()->text().isEmpty());
+    ASSERT_TRUE(designer.Save());
+    EXPECT_EQ(ReadText(path), edited);
+
+    // A template that cannot be written back says so and keeps the text.
+    request.path = dir.filePath("missing/Mine.lst");
+    ReportDesigner elsewhere(request, &rows.m);
+    d.clear();
+    elsewhere.editor()->setPlainText(edited);
+    EXPECT_FALSE(elsewhere.Save());
+    ASSERT_EQ(d.messages().size(), 1u);
+    EXPECT_TRUE(d.messages()[0].text.contains("missing/Mine.lst"));
+    EXPECT_EQ(elsewhere.editor()->toPlainText(), edited);
+}
+
+TEST(ReportWindows, ThePreviewShowsEveryPageAndSavesThemAsPdf) {
+    ScopedScriptedDialogs d;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Mine.lst");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kRowsTemplate);
+    file.close();
+
+    struct PreviewUi : ReportUi {
+        QString pdf;
+        int shown = -1;
+        int saved = -1;
+        QPagedPaintDevice* choosePrinter(const QString&) override { return nullptr; }
+        std::optional<QString> chooseTemplate(int, const QString&) override { return {}; }
+        int showPreview(const QString& previewFile) override {
+            ReportPreviewDialog dialog(previewFile);
+            shown = dialog.pageCount();
+            if (dialog.SaveAsPdf(pdf)) saved = PdfPages(pdf);
+            return 0;
+        }
+        int design(const DesignRequest&) override { return 0; }
+    } ui;
+    ui.pdf = dir.filePath("out.pdf");
+    Rows rows(250);
+    ReportInput input;
+    input.measurement = &rows.m;
+    TemplateReportJob job(ui);
+    RunPrintJob(job, input, PrintChoice::Preview, true, path);
+    EXPECT_GT(job.pagesPrinted(), 2);
+    EXPECT_EQ(ui.shown, job.pagesPrinted());
+    EXPECT_EQ(ui.saved, job.pagesPrinted());
 }
