@@ -113,7 +113,7 @@ ReportPreviewDialog::ReportPreviewDialog(const QString& previewFile, QWidget* pa
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(tr("Druckvorschau"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(900, 1000);
+    resize(1020, 1000);
     if (!file_->open(previewFile)) file_.reset();
     FullPage(*printer_);
 
@@ -157,14 +157,21 @@ ReportPreviewDialog::ReportPreviewDialog(const QString& previewFile, QWidget* pa
     bar->addAction(tr("Seitenbreite"), view_, [this] { view_->fitToWidth(); });
     bar->addAction(tr("Ganze Seite"), view_, [this] { view_->fitInView(); });
     bar->addSeparator();
-    add(tr("Drucken..."), QStyle::SP_DialogApplyButton, [this] {
-        PrintAsked();
-    })->setObjectName(QStringLiteral("actPreviewPrint"));
-    add(tr("Drucken als PDF..."), QStyle::SP_DialogSaveButton, [this] {
-        SaveAsPdfAsked();
-    })->setObjectName(QStringLiteral("actPreviewPdf"));
+    // The actions that leave the preview say what they do.
+    auto withText = [bar](QAction* a, const char* name) {
+        a->setObjectName(QString::fromLatin1(name));
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    };
+    QAction* print = add(tr("Drucken..."), QStyle::SP_DialogApplyButton, [this] { PrintAsked(); });
+    print->setIcon(ActionIcon(6));
+    withText(print, "actPreviewPrint");
+    withText(
+        add(tr("Drucken als PDF..."), QStyle::SP_DialogSaveButton, [this] { SaveAsPdfAsked(); }),
+        "actPreviewPdf");
     bar->addSeparator();
-    add(tr("Schließen"), QStyle::SP_DialogCloseButton, [this] { accept(); });
+    withText(add(tr("Schließen"), QStyle::SP_DialogCloseButton, [this] { accept(); }),
+             "actPreviewClose");
     view_->fitToWidth();
     connect(view_, &QPrintPreviewWidget::paintRequested, this, showPage, Qt::QueuedConnection);
 }

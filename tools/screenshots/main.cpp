@@ -154,11 +154,12 @@ public:
     std::optional<QString> chooseTemplate(int, const QString&) override { return {}; }
     int showPreview(const QString& file) override {
         ReportPreviewDialog dialog(file, owner_);
-        dialog.resize(900, 760);
+        dialog.resize(1020, 760);
         dialog.show();
         QTest::qWaitForWindowExposed(&dialog);
         QTest::qWait(500);
         dialog.view()->fitToWidth();
+        dialog.view()->setCurrentPage(1);
         save(&dialog, dir_, name_);
         return 0;
     }
