@@ -29,15 +29,28 @@ std::string Utf8(const QString& s) {
 
 constexpr std::array<const char*, 5> kPartNames = {"header", "first", "tablehead", "row", "footer"};
 
-// The number inside a rendered section, scaled for the reader.
-mstch::lambda2 Scaled(double divisor, int decimals) {
+// The number inside a rendered section, scaled for the reader. A section holding one plain
+// tag, as rows do for every cell, reads the value straight from `context` instead of
+// parsing its text again.
+mstch::lambda2 Scaled(double divisor, int decimals, const mstch::data* context) {
     return mstch::lambda2{
-        [divisor, decimals](const std::string& text, const mstch::renderer& render) {
-            const QString inner = QString::fromStdString(render(text)).trimmed();
+        [divisor, decimals, context](const std::string& text, const mstch::renderer& render) {
+            QString inner;
+            const std::size_t open = text.find_first_not_of(" \t\r\n");
+            const std::size_t close = text.find_last_not_of(" \t\r\n");
+            const bool oneTag = open != std::string::npos && text.compare(open, 2, "{{") == 0 &&
+                                close >= open + 4 && text.compare(close - 1, 2, "}}") == 0 &&
+                                text.find_first_of("{}#^/!&>=", open + 2) == close - 1;
+            const mstch::data* value =
+                oneTag ? context->get(text.substr(open + 2, close - open - 3)) : nullptr;
+            if (value && value->is_string())
+                inner = QString::fromStdString(value->string_value()).trimmed();
+            else
+                inner = QString::fromStdString(render(text)).trimmed();
             bool ok = false;
-            const double value = inner.toDouble(&ok);
+            const double number = inner.toDouble(&ok);
             if (!ok) return Utf8(inner);
-            return Utf8(QLocale().toString(value / divisor, 'f', decimals));
+            return Utf8(QLocale().toString(number / divisor, 'f', decimals));
         }};
 }
 } // namespace
@@ -50,8 +63,8 @@ struct ReportTemplate::Impl {
 };
 
 ReportTemplate::ReportTemplate() : d(std::make_unique<Impl>()) {
-    d->context.set("Sekunden", Scaled(1000.0, 2));
-    d->context.set("Grad", Scaled(10.0, 1));
+    d->context.set("Sekunden", Scaled(1000.0, 2, &d->context));
+    d->context.set("Grad", Scaled(10.0, 1, &d->context));
 }
 ReportTemplate::~ReportTemplate() = default;
 ReportTemplate::ReportTemplate(ReportTemplate&&) noexcept = default;

@@ -73,7 +73,7 @@ const char* kSmallList = R"(a list for the tests
 <!--@tablehead-->
 <table><tr><th>t</th></tr>
 <!--@row-->
-<tr><td>R{{Daten_Zeit}};{{#Sekunden}}{{Daten_Zeit}}{{/Sekunden}};{{#Grad}}{{Daten_Wert_Kanal2}}{{/Grad}};{{#Daten_EchterMesswert}}m{{/Daten_EchterMesswert}}</td></tr>
+<tr><td>R{{Daten_Zeit}};{{#Sekunden}}{{Daten_Zeit}}{{/Sekunden}};{{#Grad}}{{Daten_Wert_Kanal2}}{{/Grad}};{{#Daten_EchterMesswert}}m{{/Daten_EchterMesswert}};{{#Sekunden}}{{#Daten_EchterMesswert}}{{Daten_Zeit}}{{/Daten_EchterMesswert}}{{/Sekunden}}</td></tr>
 <!--@footer-->
 <p>Fuss {{Seite}}</p>
 )";
@@ -109,8 +109,9 @@ TEST(ReportEngine, ListSpillsOverPagesWithEveryRowOnceInOrder) {
     ASSERT_EQ(times.size(), 400u);
     for (int r = 0; r < 400; ++r)
         ASSERT_EQ(times[r], r * 500) << "row " << r;
-    // Scaled by the template: 1500 ms, -1.8 °C (tenths), a measured row.
-    EXPECT_TRUE(ui.pages[0].table.contains("R1500;1,50;-1,8;m"));
+    // Scaled by the template: 1500 ms, -1.8 °C (tenths), a measured row; a section with more
+    // than one tag inside is rendered first, then scaled.
+    EXPECT_TRUE(ui.pages[0].table.contains("R1500;1,50;-1,8;m;1,50<"));
     EXPECT_FALSE(QFile::exists(ui.shownFile)) << "the preview file is deleted after the preview";
 }
 
