@@ -6,6 +6,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
@@ -148,7 +149,8 @@ TEST(ReportEngine, BadTemplatesAreReportedWithTheEngineCode) {
 }
 
 TEST(ReportEngine, ShippedTemplatesRenderBothKindsInBothLanguages) {
-    const QString forms = testDataPath(QStringLiteral("../resources/LLForms/"));
+    // The copies beside the program, as they are installed.
+    const QString forms = QCoreApplication::applicationDirPath() + QStringLiteral("/LLForms/");
     for (const QString& folder : {QString(), QStringLiteral("en/")}) {
         for (const bool list : {true, false}) {
             const QString path = forms + folder + (list ? "Default.lst" : "DefaultGraph.crd");
