@@ -8,9 +8,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -18,12 +20,17 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace {
 // Pages go to the printer whole, from the page's corner (the layout keeps its own margins).
@@ -107,27 +114,101 @@ int QtReportUi::design(const DesignRequest& request) {
 
 // ---------------------------------------------------------------- preview
 
+ReportPageView::ReportPageView(PreviewFile* file, QScrollArea* area) : file_(file), area_(area) {
+    setObjectName(QStringLiteral("pvwPages"));
+    area_->setWidget(this);
+    area_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    area_->viewport()->installEventFilter(this);
+    setCurrentPage(1);
+}
+
+void ReportPageView::setCurrentPage(int page) {
+    page_ = std::clamp(page - 1, 0, std::max(0, pageCount() - 1));
+    content_ = file_ && pageCount() > 0 ? file_->page(page_) : PageContent{};
+    area_->verticalScrollBar()->setValue(0);
+    update();
+    Q_EMIT pageChanged();
+}
+
+void ReportPageView::zoomIn() {
+    SetZoom(zoom_ * 1.25, Fit::None);
+}
+
+void ReportPageView::zoomOut() {
+    SetZoom(zoom_ / 1.25, Fit::None);
+}
+
+void ReportPageView::fitToWidth() {
+    fit_ = Fit::Width;
+    Refit();
+}
+
+void ReportPageView::fitInView() {
+    fit_ = Fit::Page;
+    Refit();
+}
+
+namespace {
+constexpr int kPageMargin = 12; // grey around the page
+} // namespace
+
+void ReportPageView::SetZoom(double zoom, Fit fit) {
+    fit_ = fit;
+    zoom_ = std::clamp(zoom, 0.1, 8.0);
+    const QSizeF page = file_ ? file_->painter().pageSize() : A4LayoutSize();
+    setFixedSize(qCeil(page.width() * zoom_) + 2 * kPageMargin,
+                 qCeil(page.height() * zoom_) + 2 * kPageMargin);
+    update();
+}
+
+void ReportPageView::Refit() {
+    const QSizeF page = file_ ? file_->painter().pageSize() : A4LayoutSize();
+    const QSize room = area_->viewport()->size() - QSize(2 * kPageMargin, 2 * kPageMargin) -
+                       QSize(area_->verticalScrollBar()->sizeHint().width(), 0);
+    const double byWidth = room.width() / page.width();
+    const double byHeight = room.height() / page.height();
+    if (fit_ == Fit::Width) SetZoom(byWidth, Fit::Width);
+    if (fit_ == Fit::Page) SetZoom(std::min(byWidth, byHeight), Fit::Page);
+}
+
+bool ReportPageView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_->viewport() && event->type() == QEvent::Resize && fit_ != Fit::None)
+        Refit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportPageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x9a, 0x9a, 0xa0));
+    if (!file_ || pageCount() == 0) return;
+    const QSizeF page = file_->painter().pageSize() * zoom_;
+    const QRectF sheet(kPageMargin, kPageMargin, page.width(), page.height());
+    p.fillRect(sheet.translated(3, 3), QColor(0x60, 0x60, 0x66));
+    p.fillRect(sheet, Qt::white);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(sheet.topLeft());
+    p.scale(zoom_, zoom_);
+    file_->painter().paint(p, content_);
+}
+
 ReportPreviewDialog::ReportPreviewDialog(const QString& previewFile, QWidget* parent)
-    : QDialog(parent), file_(std::make_unique<PreviewFile>()),
-      printer_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
+    : QDialog(parent), file_(std::make_unique<PreviewFile>()) {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(tr("Druckvorschau"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(1020, 1000);
     if (!file_->open(previewFile)) file_.reset();
-    FullPage(*printer_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tbarPreview"));
     layout->addWidget(bar);
-    view_ = new QPrintPreviewWidget(printer_.get(), this);
-    view_->setObjectName(QStringLiteral("pvwPages"));
-    layout->addWidget(view_, 1);
-    connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        if (file_) file_->paintAll(*printer);
-    });
+    auto* area = new QScrollArea(this);
+    area->setBackgroundRole(QPalette::Dark);
+    layout->addWidget(area, 1);
+    view_ = new ReportPageView(file_.get(), area);
 
     auto* pageLabel = new QLabel(this);
     pageLabel->setObjectName(QStringLiteral("lblPage"));
@@ -135,7 +216,8 @@ ReportPreviewDialog::ReportPreviewDialog(const QString& previewFile, QWidget* pa
         pageLabel->setText(
             tr("  Seite %1 von %2  ").arg(view_->currentPage()).arg(view_->pageCount()));
     };
-    connect(view_, &QPrintPreviewWidget::previewChanged, this, showPage);
+    connect(view_, &ReportPageView::pageChanged, this, showPage);
+    showPage();
 
     auto add = [this, bar](const QString& text, QStyle::StandardPixmap icon, auto&& run) {
         QAction* a = bar->addAction(style()->standardIcon(icon), text);
@@ -143,17 +225,24 @@ ReportPreviewDialog::ReportPreviewDialog(const QString& previewFile, QWidget* pa
         connect(a, &QAction::triggered, this, run);
         return a;
     };
-    add(tr("Erste Seite"), QStyle::SP_MediaSkipBackward, [this] { view_->setCurrentPage(1); });
-    add(tr("Vorige Seite"), QStyle::SP_MediaSeekBackward,
-        [this] { view_->setCurrentPage(view_->currentPage() - 1); });
+    add(tr("Erste Seite"), QStyle::SP_MediaSkipBackward, [this] {
+        view_->setCurrentPage(1);
+    })->setShortcut(QKeySequence(Qt::Key_Home));
+    add(tr("Vorige Seite"), QStyle::SP_MediaSeekBackward, [this] {
+        view_->setCurrentPage(view_->currentPage() - 1);
+    })->setShortcut(QKeySequence(Qt::Key_PageUp));
     bar->addWidget(pageLabel);
-    add(tr("Nächste Seite"), QStyle::SP_MediaSeekForward,
-        [this] { view_->setCurrentPage(view_->currentPage() + 1); });
-    add(tr("Letzte Seite"), QStyle::SP_MediaSkipForward,
-        [this] { view_->setCurrentPage(view_->pageCount()); });
+    add(tr("Nächste Seite"), QStyle::SP_MediaSeekForward, [this] {
+        view_->setCurrentPage(view_->currentPage() + 1);
+    })->setShortcut(QKeySequence(Qt::Key_PageDown));
+    add(tr("Letzte Seite"), QStyle::SP_MediaSkipForward, [this] {
+        view_->setCurrentPage(view_->pageCount());
+    })->setShortcut(QKeySequence(Qt::Key_End));
     bar->addSeparator();
-    bar->addAction(tr("Vergrößern"), view_, [this] { view_->zoomIn(); });
-    bar->addAction(tr("Verkleinern"), view_, [this] { view_->zoomOut(); });
+    bar->addAction(tr("Vergrößern"), view_, [this] { view_->zoomIn(); })
+        ->setShortcut(QKeySequence::ZoomIn);
+    bar->addAction(tr("Verkleinern"), view_, [this] { view_->zoomOut(); })
+        ->setShortcut(QKeySequence::ZoomOut);
     bar->addAction(tr("Seitenbreite"), view_, [this] { view_->fitToWidth(); });
     bar->addAction(tr("Ganze Seite"), view_, [this] { view_->fitInView(); });
     bar->addSeparator();
@@ -173,7 +262,6 @@ ReportPreviewDialog::ReportPreviewDialog(const QString& previewFile, QWidget* pa
     withText(add(tr("Schließen"), QStyle::SP_DialogCloseButton, [this] { accept(); }),
              "actPreviewClose");
     view_->fitToWidth();
-    connect(view_, &QPrintPreviewWidget::paintRequested, this, showPage, Qt::QueuedConnection);
 }
 
 ReportPreviewDialog::~ReportPreviewDialog() = default;

@@ -10,6 +10,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPrinter;
 class QPrintPreviewWidget;
+class QScrollArea;
 class QTimer;
 class TMessungInfo;
 
@@ -31,6 +32,42 @@ private:
     std::unique_ptr<QPrinter> printer_;
 };
 
+// One page of a preview at a time, painted from the preview file when shown: memory holds a
+// page however long the list is.
+class ReportPageView : public QWidget {
+    Q_OBJECT
+public:
+    ReportPageView(PreviewFile* file, QScrollArea* area);
+    int pageCount() const { return file_ ? file_->pageCount() : 0; }
+    int currentPage() const { return page_ + 1; }
+    // From 1; clamped to the pages there are.
+    void setCurrentPage(int page);
+    double zoom() const { return zoom_; }
+    void zoomIn();
+    void zoomOut();
+    void fitToWidth();
+    void fitInView();
+
+Q_SIGNALS:
+    void pageChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Fit { None, Width, Page };
+    void SetZoom(double zoom, Fit fit);
+    void Refit();
+
+    PreviewFile* file_;
+    QScrollArea* area_;
+    PageContent content_;
+    int page_ = 0;
+    double zoom_ = 1.0;
+    Fit fit_ = Fit::Width;
+};
+
 // The preview: pages with zoom and page navigation, printing, and saving as PDF.
 class ReportPreviewDialog : public QDialog {
     Q_OBJECT
@@ -40,15 +77,14 @@ public:
     int pageCount() const;
     // Writes every page into a PDF; false when the file cannot be written.
     bool SaveAsPdf(const QString& path);
-    QPrintPreviewWidget* view() const { return view_; }
+    ReportPageView* view() const { return view_; }
 
 private:
     void SaveAsPdfAsked();
     void PrintAsked();
 
     std::unique_ptr<PreviewFile> file_;
-    std::unique_ptr<QPrinter> printer_;
-    QPrintPreviewWidget* view_ = nullptr;
+    ReportPageView* view_ = nullptr;
 };
 
 // The engine's designer: the template's text beside a live preview of the current

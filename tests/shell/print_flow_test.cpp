@@ -246,6 +246,20 @@ TEST(ReportWindows, ThePreviewShowsEveryPageAndSavesThemAsPdf) {
         int showPreview(const QString& previewFile) override {
             ReportPreviewDialog dialog(previewFile);
             shown = dialog.pageCount();
+            // Paging stays within the pages; a whole page is smaller than the page's width.
+            dialog.show();
+            ReportPageView* view = dialog.view();
+            view->setCurrentPage(shown + 5);
+            EXPECT_EQ(view->currentPage(), shown);
+            view->setCurrentPage(0);
+            EXPECT_EQ(view->currentPage(), 1);
+            view->fitToWidth();
+            const double width = view->zoom();
+            view->fitInView();
+            const double whole = view->zoom();
+            EXPECT_LT(whole, width);
+            view->zoomIn();
+            EXPECT_NEAR(view->zoom(), whole * 1.25, 1e-9);
             if (dialog.SaveAsPdf(pdf)) saved = PdfPages(pdf);
             return 0;
         }
