@@ -392,6 +392,66 @@ Do you want to continue anyway and discard your changes?</translation>
     </message>
 </context>
 <context>
+    <name>Report</name>
+    <message>
+        <source>LLForms/Default.lst</source>
+        <translation>LLForms/en/Default.lst</translation>
+    </message>
+    <message>
+        <source>LLForms/DefaultGraph.crd</source>
+        <translation>LLForms/en/DefaultGraph.crd</translation>
+    </message>
+</context>
+<context>
+    <name>ReportChart</name>
+    <message>
+        <source>Zeit [s]</source>
+        <translation>Time [s]</translation>
+    </message>
+    <message>
+        <source>Temperatur [°C]</source>
+        <translation>Temperature [°C]</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDesigner</name>
+    <message>
+        <source>Druckformular-Designer - %1</source>
+        <translation>Print form designer - %1</translation>
+    </message>
+    <message>
+        <source>Felder: {{Messung_Titel}}, {{Kanal_1_Name}}, {{#Kanal_1_Aktiv}}...{{/Kanal_1_Aktiv}}, {{#Sekunden}}{{Daten_Zeit}}{{/Sekunden}}, {{#Grad}}{{Daten_Wert_Kanal1}}{{/Grad}}, {{{Graph_Legende}}}, &lt;img src=&quot;{{Graph_Bitmap}}&quot;&gt;, {{Seite}}</source>
+        <translation>Tags: {{Messung_Titel}}, {{Kanal_1_Name}}, {{#Kanal_1_Aktiv}}...{{/Kanal_1_Aktiv}}, {{#Sekunden}}{{Daten_Zeit}}{{/Sekunden}}, {{#Grad}}{{Daten_Wert_Kanal1}}{{/Grad}}, {{{Graph_Legende}}}, &lt;img src=&quot;{{Graph_Bitmap}}&quot;&gt;, {{Seite}}</translation>
+    </message>
+    <message>
+        <source>&amp;Speichern</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>S&amp;chließen</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Die Vorlage &quot;%1&quot; kann nicht gelesen werden: %2</source>
+        <translation>The template &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Die Vorlage &quot;%1&quot; kann nicht gespeichert werden: %2</source>
+        <translation>The template &quot;%1&quot; cannot be saved: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReportEngine</name>
+    <message>
+        <source>Die Vorlage &quot;%1&quot; kann nicht gelesen werden: %2</source>
+        <translation>The template &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Eine Listenvorlage braucht die Teile &quot;tablehead&quot; und &quot;row&quot;.</source>
+        <translation>A list template needs the parts &quot;tablehead&quot; and &quot;row&quot;.</translation>
+    </message>
+</context>
+<context>
     <name>ReportError</name>
     <message>
         <source>Fehler beim Drucken</source>
@@ -400,6 +460,112 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>Fehler beim Drucken. LL-Fehlercode=%1 (%2). </source>
         <translation>Error while printing. LL error code=%1 (%2). </translation>
+    </message>
+</context>
+<context>
+    <name>ReportPreviewDialog</name>
+    <message>
+        <source>Listenvorlage (*.lst);;Alle Dateien (*)</source>
+        <translation>List template (*.lst);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Formularvorlage (*.crd);;Alle Dateien (*)</source>
+        <translation>Form template (*.crd);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Druckvorlage auswählen</source>
+        <translation>Select print template</translation>
+    </message>
+    <message>
+        <source>Druckvorschau</source>
+        <translation>Print preview</translation>
+    </message>
+    <message>
+        <source>  Seite %1 von %2  </source>
+        <translation>  Page %1 of %2  </translation>
+    </message>
+    <message>
+        <source>Erste Seite</source>
+        <translation>First page</translation>
+    </message>
+    <message>
+        <source>Vorige Seite</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>Nächste Seite</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>Letzte Seite</source>
+        <translation>Last page</translation>
+    </message>
+    <message>
+        <source>Vergrößern</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Verkleinern</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Seitenbreite</source>
+        <translation>Page width</translation>
+    </message>
+    <message>
+        <source>Ganze Seite</source>
+        <translation>Whole page</translation>
+    </message>
+    <message>
+        <source>Drucken...</source>
+        <translation>Print...</translation>
+    </message>
+    <message>
+        <source>Drucken als PDF...</source>
+        <translation>Print as PDF...</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Drucken als PDF</source>
+        <translation>Print as PDF</translation>
+    </message>
+    <message>
+        <source>PDF-Datei (*.pdf)</source>
+        <translation>PDF file (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden.</source>
+        <translation>The file &quot;%1&quot; cannot be written.</translation>
+    </message>
+    <message>
+        <source>Druck-Konfiguration</source>
+        <translation>Print configuration</translation>
+    </message>
+</context>
+<context>
+    <name>ReportTemplate</name>
+    <message>
+        <source>Der Teil &quot;%1&quot; steht zweimal in der Vorlage.</source>
+        <translation>The part &quot;%1&quot; appears twice in the template.</translation>
+    </message>
+    <message>
+        <source>Unbekannter Teil &quot;%1&quot; in der Vorlage.</source>
+        <translation>Unknown part &quot;%1&quot; in the template.</translation>
+    </message>
+    <message>
+        <source>Die Vorlage hat keine Teile (Zeilen &quot;&lt;!--@header--&gt;&quot; usw.).</source>
+        <translation>The template has no parts (lines &quot;&lt;!--@header--&gt;&quot; etc.).</translation>
+    </message>
+    <message>
+        <source>Die Teile &quot;tablehead&quot; und &quot;row&quot; gehören zusammen.</source>
+        <translation>The parts &quot;tablehead&quot; and &quot;row&quot; belong together.</translation>
+    </message>
+    <message>
+        <source>Teil &quot;%1&quot;: %2</source>
+        <translation>Part &quot;%1&quot;: %2</translation>
     </message>
 </context>
 <context>
@@ -1206,6 +1372,10 @@ Do you want to save it before closing?</translation>
         <source>Justieren</source>
         <translation>Adjust</translation>
     </message>
+    <message>
+        <source>Messung drucken</source>
+        <translation>Print measurement</translation>
+    </message>
 </context>
 <context>
     <name>TManageMarkersForm</name>
@@ -1566,6 +1736,10 @@ Do you want to start a new measurement now?</translation>
         <source>Vorlage bearbeiten</source>
         <translation>Edit list</translation>
     </message>
+    <message>
+        <source>Messung drucken</source>
+        <translation>Print measurement</translation>
+    </message>
 </context>
 <context>
     <name>TMessungInfo</name>
@@ -1690,6 +1864,33 @@ Do you want to continue anyway?</translation>
     <message>
         <source>Die Datei &quot;%1&quot; war beim Laden defekt. Damit das Original erhalten bleibt, speichern Sie die Messung bitte unter einem neuen Namen.</source>
         <translation>The file &quot;%1&quot; was damaged when it was loaded. To keep the original, please save the measurement under a new name.</translation>
+    </message>
+</context>
+<context>
+    <name>TPrintLLForm</name>
+    <message>
+        <source>Druckoptionen</source>
+        <translation>Print options</translation>
+    </message>
+    <message>
+        <source> &amp;Direkt drucken (mit Druckerauswahl)</source>
+        <translation> &amp;Print directly (with printer selection)</translation>
+    </message>
+    <message>
+        <source> &amp;Vorschau mit Standarddruckvorlage</source>
+        <translation> Pre&amp;view with standard template</translation>
+    </message>
+    <message>
+        <source>Vorschau mit &amp;Auswahl der Vorlage...</source>
+        <translation>Preview with template &amp;selection...</translation>
+    </message>
+    <message>
+        <source>Druckformular-De&amp;signer</source>
+        <translation>Print form de&amp;signer</translation>
+    </message>
+    <message>
+        <source>&amp;Abbrechen</source>
+        <translation>&amp;Cancel</translation>
     </message>
 </context>
 <context>
@@ -2101,6 +2302,14 @@ The measurement has been stopped.</translation>
     <message>
         <source>zeigt die Justierdaten des USB-Zolt</source>
         <translation>shows the USB-Zolt&apos;s adjustment data</translation>
+    </message>
+    <message>
+        <source>DATEI AUS.pdf [--data] [--template VORLAGE]</source>
+        <translation>FILE OUT.pdf [--data] [--template TEMPLATE]</translation>
+    </message>
+    <message>
+        <source>druckt den Bericht der Messung als PDF: die Diagrammseite, mit --data die Liste aller Werte</source>
+        <translation>prints the measurement&apos;s report as PDF: the chart page, with --data the list of all values</translation>
     </message>
 </context>
 </TS>

@@ -251,6 +251,8 @@ void TMessungFrame::BuildToolbar() {
     exportButton->setPopupMode(QToolButton::InstantPopup);
     tbarMessung->addWidget(exportButton);
     tbarMessung->addSeparator();
+    addActionButton(QStringLiteral("actMeasurementPrint"), tr("Messung drucken"));
+    tbarMessung->addSeparator();
 
     auto toggle = [this](const char* name, const QString& hint, int icon) {
         auto* a = new QAction(ActionIcon(icon), hint, this);

@@ -44,7 +44,11 @@ class TReferenzInfo;
 class TRangeStats;
 class TEditWnd;
 class ValueListModel;
+class ReportJob;
+class ReportUi;
+struct ReportInput;
 enum class SheetFormat;
+enum class PrintChoice : quint8;
 
 // What a measurement page needs of the main window: its shared actions and the settings.
 class MessungHost {
@@ -109,6 +113,18 @@ public:
     // first), with the band while it is shown; opened afterwards.
     void ExportSpreadsheet(SheetFormat format);
     bool referenceShown() const { return FShowReference; }
+    // "Messung drucken": the print dialog, then the list report of the rows when `dataPage`
+    // (the "Daten" page is shown), else the one-page report of the chart.
+    void PrintMeasurement(bool dataPage);
+    // What the report shows of this page: curve list, analysis results, the chart's picture.
+    ReportInput ReportData();
+    // Replace the print dialog and the report engine (tests).
+    using PrintDialog = std::function<PrintChoice()>;
+    using ReportJobFactory = std::function<std::unique_ptr<ReportJob>(ReportUi&)>;
+    void SetPrintHooks(PrintDialog dialog, ReportJobFactory factory) {
+        FPrintDialog = std::move(dialog);
+        FReportJobFactory = std::move(factory);
+    }
     void SetStatusText(const QString& text);
     // Runs the analysis: bands on the chart, results in the tree and the three labels.
     // "Analyse vorbereiten": the range dialog on this page's analysis.
@@ -253,6 +269,8 @@ protected:
     QPointer<QCPGraph> FRefUpper, FRefLower;
     ExtractDialog FExtractDialog;
     SelectRefDialog FSelectDialog;
+    PrintDialog FPrintDialog;
+    ReportJobFactory FReportJobFactory;
     QPointer<TReferenzFrame> FReferenceSource;
     quint64 FReferenceRevision = 0;
 

@@ -2,15 +2,18 @@
 //   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer|rangedialog|
 //                           settingsdialog|masterpwdialog|refpage|selectref|export|markers|
 //                           markerdialog|cursor|twocursors|triggerdialog|serialdialog|
-//                           calibratedialog ...]
+//                           calibratedialog|printdialog|preview|designer|reports ...]
 // "online" measures from the simulated USB logger for a few seconds; "refpage" is the
-// reference editor, "selectref" the reference selection dialog.
+// reference editor, "selectref" the reference selection dialog. "reports" writes both report
+// kinds of the furnace run as report_list.pdf and report_graph.pdf (the script turns a page of
+// each into a PNG).
 #include "analysis/analyse_info.h"
 #include "devices/usb_zolt.h"
 #include "dialogs/change_master_pw_form.h"
 #include "dialogs/config_analysis_form.h"
 #include "dialogs/config_form.h"
 #include "dialogs/config_ser_zolt_form.h"
+#include "dialogs/print_ll_form.h"
 #include "dialogs/trigger_zolt_form.h"
 #include "driver/zolt3.h"
 #include "model/messung_info.h"
@@ -20,11 +23,15 @@
 #include "references/ref_grid_model.h"
 #include "references/referenz_frame.h"
 #include "references/select_ref_form.h"
+#include "report/print_measurement.h"
+#include "report/report_data.h"
+#include "report/template_report_job.h"
 #include "settings/global_vars.h"
 #include "shell/languages.h"
 #include "shell/main_form.h"
 #include "views/manage_markers_form.h"
 #include "views/messung_frame.h"
+#include "views/report_windows.h"
 
 #include <qcustomplot.h>
 
@@ -34,6 +41,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -135,6 +145,48 @@ void save(QWidget* window, const QString& dir, const QString& name) {
     QTest::qWait(300);
     window->grab().save(QDir(dir).filePath(name));
 }
+
+// The report windows shown without their modal loop, long enough to be taken.
+class ShotReportUi : public ReportUi {
+public:
+    ShotReportUi(QWidget* owner, const TMessungInfo& m, QString dir, QString name)
+        : owner_(owner), m_(m), dir_(std::move(dir)), name_(std::move(name)) {}
+    std::unique_ptr<QPdfWriter> pdf;
+    QPagedPaintDevice* choosePrinter(const QString&) override {
+        pdf = std::make_unique<QPdfWriter>(QDir(dir_).filePath(name_));
+        pdf->setPageSize(QPageSize(QPageSize::A4));
+        pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf->setResolution(300);
+        return pdf.get();
+    }
+    std::optional<QString> chooseTemplate(int, const QString&) override { return {}; }
+    int showPreview(const QString& file) override {
+        ReportPreviewDialog dialog(file, owner_);
+        dialog.resize(1020, 760);
+        dialog.show();
+        QTest::qWaitForWindowExposed(&dialog);
+        QTest::qWait(500);
+        dialog.view()->fitToWidth();
+        dialog.view()->setCurrentPage(1);
+        save(&dialog, dir_, name_);
+        return 0;
+    }
+    int design(const DesignRequest& request) override {
+        ReportDesigner designer(request, &m_, owner_);
+        designer.resize(1250, 780);
+        designer.show();
+        QTest::qWaitForWindowExposed(&designer);
+        designer.editor()->moveCursor(QTextCursor::Start);
+        save(&designer, dir_, name_);
+        return 0;
+    }
+
+private:
+    QWidget* owner_;
+    const TMessungInfo& m_;
+    QString dir_;
+    QString name_;
+};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +243,12 @@ int main(int argc, char** argv) {
             QTest::qWait(2500);
             save(&form, out, QStringLiteral("markers%1.png").arg(suffix));
             form.action(QStringLiteral("actMeasurementStop"))->trigger();
+            continue;
+        }
+        if (shot == QLatin1String("printdialog")) {
+            TPrintLLForm dialog(&form);
+            dialog.show();
+            save(&dialog, out, QStringLiteral("printdialog%1.png").arg(suffix));
             continue;
         }
         if (shot == QLatin1String("settingsdialog")) {
@@ -339,6 +397,32 @@ int main(int argc, char** argv) {
                 button->menu()->close();
             });
             button->showMenu();
+            continue;
+        }
+        if (shot == QLatin1String("preview") || shot == QLatin1String("designer") ||
+            shot == QLatin1String("reports")) {
+            TMessungInfo& m = page->Measurement();
+            m.User = QStringLiteral("M. Keller");
+            m.Description = language == QLatin1String("en")
+                                ? QStringLiteral("Hardening, batch 17: four thermocouples.")
+                                : QStringLiteral("Härten, Charge 17: vier Thermoelemente.");
+            addFurnaceRanges(page->Analysis());
+            page->SetAutoScale(true);
+            page->RunAnalysis();
+            const ReportInput input = page->ReportData();
+            auto run = [&](PrintChoice choice, bool list, const QString& name) {
+                ShotReportUi ui(&form, m, out, name);
+                TemplateReportJob job(ui);
+                RunPrintJob(job, input, choice, list, ReportTemplatePath(list));
+            };
+            if (shot == QLatin1String("preview"))
+                run(PrintChoice::Preview, true, QStringLiteral("preview%1.png").arg(suffix));
+            else if (shot == QLatin1String("designer"))
+                run(PrintChoice::Designer, false, QStringLiteral("designer%1.png").arg(suffix));
+            else {
+                run(PrintChoice::Print, true, QStringLiteral("report_list%1.pdf").arg(suffix));
+                run(PrintChoice::Print, false, QStringLiteral("report_graph%1.pdf").arg(suffix));
+            }
             continue;
         }
         if (shot == QLatin1String("freezer")) {

@@ -1,0 +1,105 @@
+// zoltctl report: a measurement's report as a PDF, as the program prints it.
+
+#include "cli/cli_files.h"
+#include "cli/command.h"
+#include "model/messung_info.h"
+#include "platform/colors.h"
+#include "platform/dialogs.h"
+#include "report/print_measurement.h"
+#include "report/report_data.h"
+#include "report/template_report_job.h"
+#include "views/report_chart.h"
+
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace {
+// Prints into one PDF file; nothing else is asked.
+class PdfReportUi : public ReportUi {
+public:
+    explicit PdfReportUi(QSaveFile& out) : out_(out) {}
+    std::unique_ptr<QPdfWriter> pdf;
+    bool openFailed = false;
+    QPagedPaintDevice* choosePrinter(const QString&) override {
+        if (!out_.open(QIODevice::WriteOnly)) {
+            openFailed = true;
+            return nullptr;
+        }
+        pdf = std::make_unique<QPdfWriter>(&out_);
+        pdf->setPageSize(QPageSize(QPageSize::A4));
+        pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf->setResolution(300);
+        pdf->setCreator(QStringLiteral("zoltctl"));
+        return pdf.get();
+    }
+    std::optional<QString> chooseTemplate(int, const QString&) override { return {}; }
+    int showPreview(const QString&) override { return 0; }
+    int design(const DesignRequest&) override { return 0; }
+
+private:
+    QSaveFile& out_;
+};
+
+int report(const QStringList& args) {
+    QStringList files;
+    QString templatePath;
+    bool dataPage = false;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--data")) {
+            dataPage = true;
+        } else if (args[i] == QLatin1String("--template")) {
+            if (i + 1 >= args.size() || !templatePath.isEmpty())
+                return UsageError(CliTr("--template braucht genau eine Vorlage."));
+            templatePath = args[++i];
+        } else if (args[i].startsWith(QLatin1Char('-'))) {
+            return UsageError(CliTr("Unerwartetes Argument \"%1\".").arg(args[i]));
+        } else {
+            files << args[i];
+        }
+    }
+    if (files.size() != 2) return UsageError(CliTr("report braucht DATEI und AUS.pdf."));
+    if (!files[1].endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return UsageError(CliTr("AUS muss auf .pdf enden: \"%1\".").arg(files[1]));
+    if (templatePath.isEmpty()) templatePath = ReportTemplatePath(dataPage);
+
+    const LoadedDocument loaded = LoadDocument(files[0]);
+    if (!loaded.doc) return loaded.exitCode;
+    const TMessungInfo& m = *loaded.doc;
+
+    // The page as it opens: every channel in its default colour, no analysis yet.
+    ReportInput input;
+    input.measurement = &m;
+    for (int i = 0; i < m.ChannelCount(); ++i)
+        input.curves.append({m.GetChannel(i)->Name, ChannelColor(i)});
+    input.maxTemperature = input.maxAscSlope = input.maxDescSlope = CliTr("Unbekannt");
+    input.chart = MeasurementChartPicture(m, kReportChartSize, kReportChartScale);
+
+    QSaveFile out(files[1]);
+    PdfReportUi ui(out);
+    TemplateReportJob job(ui);
+    RunPrintJob(job, input, PrintChoice::Print, dataPage, templatePath);
+    ui.pdf.reset(); // finishes the PDF
+    if (job.pagesPrinted() == 0) {
+        // A template that could not start has had its message; a file that could not open not.
+        const QString why = out.errorString();
+        out.cancelWriting();
+        if (!ui.openFailed) return kExitFailed;
+        dialogs().error(CliTr("\"%1\" kann nicht geschrieben werden: %2").arg(files[1], why));
+        return kExitWrite;
+    }
+    if (!out.commit()) {
+        dialogs().error(
+            CliTr("\"%1\" kann nicht geschrieben werden: %2").arg(files[1], out.errorString()));
+        return kExitWrite;
+    }
+    return loaded.exitCode;
+}
+
+const CommandRegistration reportCommand(
+    {"report", QT_TRANSLATE_NOOP("zoltctl", "DATEI AUS.pdf [--data] [--template VORLAGE]"),
+     QT_TRANSLATE_NOOP("zoltctl",
+                       "druckt den Bericht der Messung als PDF: die Diagrammseite, mit --data die "
+                       "Liste aller Werte"),
+     report});
+} // namespace

@@ -1,0 +1,88 @@
+#include "report/print_measurement.h"
+
+#include "model/messung_info.h"
+#include "platform/program_folder.h"
+#include "report/report_data.h"
+#include "report/report_error.h"
+#include "report/report_job.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+struct ReportTexts {
+    Q_DECLARE_TR_FUNCTIONS(Report)
+};
+} // namespace
+
+QString ReportTemplatePath(bool dataPage) {
+    const char* name = dataPage ? QT_TRANSLATE_NOOP("Report", "LLForms/Default.lst")
+                                : QT_TRANSLATE_NOOP("Report", "LLForms/DefaultGraph.crd");
+    // The translation names the language's own copy; without that file the German one serves.
+    const QString translated = ReportTexts::tr(name);
+    const QString own = CompanionFile(translated);
+    if (translated != QLatin1String(name) && QFileInfo::exists(own)) return own;
+    return CompanionFile(QString::fromLatin1(name));
+}
+
+void RunPrintJob(ReportJob& job, const ReportInput& input, PrintChoice choice, bool dataPage,
+                 const QString& templatePath) {
+    if (choice == PrintChoice::Cancel) return;
+    const int projectType = dataPage ? ReportJob::kListProject : ReportJob::kCardProject;
+    const QString title = QStringLiteral("Standardvorlage");
+
+    job.JobOpen(0);
+    job.SetOption(ReportJob::kOptionNoParameterCheck, 1);
+    job.ViewerProhibitAction(ReportJob::kViewerActionSendTo);
+    job.DefineVariableStart();
+    DefineReportVariables(job, input);
+    if (dataPage) DefineSampleFields(job);
+
+    const bool preview = choice == PrintChoice::Preview || choice == PrintChoice::PreviewSelect;
+    QString path = templatePath;
+    int started = 0;
+    switch (choice) {
+    case PrintChoice::Designer:
+        job.DefineLayout(title, projectType, templatePath);
+        job.JobClose();
+        return;
+    case PrintChoice::Print:
+        started = job.PrintWithBoxStart(projectType, templatePath, ReportJob::kPrintNormal,
+                                        ReportJob::kBoxStandardAbort,
+                                        QStringLiteral("Trelwin Zolt -%1-").arg(title));
+        if (job.PrintOptionsDialog(QStringLiteral("Druck-Konfiguration")) != 0) {
+            job.PrintEnd(0);
+            job.JobClose();
+            return;
+        }
+        break;
+    default:
+        if (choice == PrintChoice::PreviewSelect)
+            job.SelectFileDlgTitleEx(QString(), projectType, path); // a cancel keeps the path
+        started = job.PrintStart(projectType, path, ReportJob::kPrintPreview);
+        break;
+    }
+
+    if (started != 0) {
+        ShowReportError(started);
+    } else if (job.Print() == 0 && dataPage) { // the first page, with the variables
+        const TMessungInfo& m = *input.measurement;
+        for (int r = 0; r < m.RowCount();) {
+            DefineRowFields(job, m, r);
+            if (job.PrintFields() == ReportJob::kWrapPage) {
+                if (job.Print() != 0) break;
+                continue; // the same row again, on the new page
+            }
+            ++r;
+        }
+    }
+    job.PrintEnd(0);
+
+    // A preview that could not start has nothing to show: its error was the one message.
+    if (preview) {
+        if (started == 0)
+            if (const int shown = job.PreviewDisplay(path); shown != 0) ShowReportError(shown);
+        job.PreviewDeleteFiles(path);
+    }
+    job.JobClose();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+class ReportJob;
+class TMessungInfo;
+
+// One entry of the page's curve list: a channel series of the chart.
+struct ReportCurve {
+    QString caption;
+    QColor color;
+};
+
+// What a measurement report shows besides the measurement itself.
+struct ReportInput {
+    const TMessungInfo* measurement = nullptr;
+    QVector<ReportCurve> curves;
+    int analysisChannel = 0;
+    QString maxTemperature; // the analysis labels' texts ("Unbekannt" before an analysis)
+    QString maxAscSlope;
+    QString maxDescSlope;
+    QImage chart; // white background, black bands
+};
+
+// The legend as rich text: a colour table with one entry per curve, then one line per curve
+// in its colour.
+QString LegendRtf(const QVector<ReportCurve>& curves);
+
+// The report variables in their order.
+void DefineReportVariables(ReportJob& job, const ReportInput& input);
+// The list report's fields with the sample values the designer shows.
+void DefineSampleFields(ReportJob& job);
+// The fields of row `row`, unscaled: time in ms, readings in tenths of a degree.
+void DefineRowFields(ReportJob& job, const TMessungInfo& m, int row);

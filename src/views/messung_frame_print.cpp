@@ -1,0 +1,52 @@
+// Printing the measurement page through the report engine.
+#include "analysis/analyse_info.h"
+#include "dialogs/print_ll_form.h"
+#include "model/messung_info.h"
+#include "report/print_measurement.h"
+#include "report/report_data.h"
+#include "report/template_report_job.h"
+#include "views/messung_frame.h"
+#include "views/report_chart.h"
+#include "views/report_windows.h"
+
+#include <qcustomplot.h>
+
+#include <QLabel>
+#include <QListWidget>
+
+ReportInput TMessungFrame::ReportData() {
+    ReportInput input;
+    input.measurement = FMeasurement.get();
+    // The curve list holds the channel series only: its colour table numbers match them.
+    for (int i = 0; i < lvCurves->count(); ++i) {
+        const QCPGraph* g = series(lvCurves->item(i)->data(Qt::UserRole).toInt());
+        input.curves.append({lvCurves->item(i)->text(), g ? g->pen().color() : QColor(Qt::black)});
+    }
+    input.analysisChannel = FAnalysis->Channel;
+    input.maxTemperature = lblMaxTemp->text();
+    input.maxAscSlope = lblMaxAscSlope->text();
+    input.maxDescSlope = lblMaxDescSlope->text();
+    QList<QCPGraph*> bands;
+    for (QCPGraph* g : {FRefUpper.data(), FRefLower.data()})
+        if (g) bands << g;
+    input.chart = ReportChartPicture(chValues, bands, kReportChartSize, kReportChartScale);
+    return input;
+}
+
+void TMessungFrame::PrintMeasurement(bool dataPage) {
+    PrintChoice choice = PrintChoice::Cancel;
+    if (FPrintDialog) {
+        choice = FPrintDialog();
+    } else {
+        TPrintLLForm form(this);
+        form.exec();
+        choice = form.Result();
+    }
+    if (choice == PrintChoice::Cancel) return;
+
+    const ReportInput input = ReportData();
+    QtReportUi ui(this, FMeasurement.get());
+    std::unique_ptr<ReportJob> job =
+        FReportJobFactory ? FReportJobFactory(ui) : std::make_unique<TemplateReportJob>(ui);
+    RunPrintJob(*job, input, choice, dataPage, ReportTemplatePath(dataPage));
+}
