@@ -4,6 +4,7 @@
 #include "model/range_stats.h"
 #include "platform/settings_backend.h"
 #include "settings/global_vars.h"
+#include "support/page_host.h"
 #include "views/marker_drawing.h"
 #include "views/messung_frame.h"
 
@@ -18,19 +19,6 @@
 
 namespace {
 constexpr int kChannels = 8;
-
-class BenchHost : public MessungHost {
-public:
-    BenchHost() : settings_(store_) {}
-    QAction* action(const QString&) const override { return nullptr; }
-    TGlobalVars& settings() override { return settings_; }
-    TReferenzInfo* NewReferenceDocument() override { return nullptr; }
-    void ReferenceDocumentFilled() override {}
-
-private:
-    MemorySettingsBackend store_;
-    TGlobalVars settings_;
-};
 
 void fill(TMessungInfo& m, int rows) {
     m.SetChannelCount(kChannels);
@@ -51,7 +39,7 @@ struct Page {
         frame.RefreshFromMeasurement(true);
         frame.ShowWholeMeasurement();
     }
-    BenchHost host;
+    PageHost host;
     TMessungFrame frame;
 };
 

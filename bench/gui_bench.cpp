@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "bench_support.h"
+#include "support/page_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,19 +26,6 @@
 
 namespace {
 constexpr int kChannels = 8;
-
-class BenchHost : public MessungHost {
-public:
-    BenchHost() : settings_(store_) {}
-    QAction* action(const QString&) const override { return nullptr; }
-    TGlobalVars& settings() override { return settings_; }
-    TReferenzInfo* NewReferenceDocument() override { return nullptr; }
-    void ReferenceDocumentFilled() override {}
-
-private:
-    MemorySettingsBackend store_;
-    TGlobalVars settings_;
-};
 
 TDataRow deviceRow(int r, int intervalMs) {
     TDataRow row(kChannels + 1);
@@ -68,7 +56,7 @@ double msSince(const QElapsedTimer& t) {
 void BM_HandleDataRowDay(benchmark::State& state) {
     const int rows = 864000, probe = 20000;
     for (auto _ : state) {
-        BenchHost host;
+        PageHost host;
         TMessungFrame frame(host);
         frame.resize(1100, 700);
         frame.show();
@@ -121,7 +109,7 @@ void BM_OpenMillionRowFile(benchmark::State& state) {
         const long before = residentKiB();
         QElapsedTimer t;
         t.start();
-        BenchHost host;
+        PageHost host;
         TMessungFrame frame(host);
         frame.resize(1100, 700);
         frame.show();
@@ -138,7 +126,7 @@ BENCHMARK(BM_OpenMillionRowFile)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_MillionRowPage(benchmark::State& state) {
     const QString path = bigFile();
     for (auto _ : state) {
-        BenchHost host;
+        PageHost host;
         TMessungFrame frame(host);
         frame.resize(1100, 700);
         frame.show();

@@ -2,6 +2,7 @@
 #include "platform/settings_backend.h"
 #include "platform/win1252.h"
 #include "settings/global_vars.h"
+#include "support/page_host.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_env.h"
@@ -210,20 +211,7 @@ TEST(EditWnd, WindowTextsAndEscape) {
     }
 }
 
-namespace {
-class UserHost : public MessungHost {
-public:
-    UserHost() : settings_(store_) {}
-    QAction* action(const QString&) const override { return nullptr; }
-    TGlobalVars& settings() override { return settings_; }
-    TReferenzInfo* NewReferenceDocument() override { return nullptr; }
-    void ReferenceDocumentFilled() override {}
-
-private:
-    MemorySettingsBackend store_;
-    TGlobalVars settings_;
-};
-} // namespace
+namespace {} // namespace
 
 // "Vorlage bearbeiten": with "User.txt" the combo follows the saved file; without it, and
 // the user declining to create it, the typed names still reach the combo and come back in
@@ -231,7 +219,7 @@ private:
 TEST(EditWnd, UserListOfThePage) {
     TemporaryProgramFolder folder;
     ScopedScriptedDialogs dialogs;
-    UserHost host;
+    PageHost host;
     TMessungFrame page(host);
     QComboBox* users = page.userCombo();
     users->setEditText("Gast");

@@ -1,6 +1,7 @@
 #include "model/messung_info.h"
 #include "platform/settings_backend.h"
 #include "settings/global_vars.h"
+#include "support/page_host.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_env.h"
@@ -32,19 +33,6 @@ void fire(QTimer* timer) {
     QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
 }
 
-class Host : public MessungHost {
-public:
-    Host() : settings_(store_) {}
-    QAction* action(const QString&) const override { return nullptr; }
-    TGlobalVars& settings() override { return settings_; }
-    TReferenzInfo* NewReferenceDocument() override { return nullptr; }
-    void ReferenceDocumentFilled() override {}
-
-private:
-    MemorySettingsBackend store_;
-    TGlobalVars settings_;
-};
-
 // A page with three channels and rows every second from 10 s to 20 s; channel c reads
 // 20,0 + c °C plus one degree per second.
 class PageTest : public ::testing::Test {
@@ -74,7 +62,7 @@ protected:
 
     LocaleScope german;
     ScopedScriptedDialogs dialogs;
-    Host host;
+    PageHost host;
     TMessungFrame page;
 };
 
