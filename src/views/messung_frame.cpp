@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -537,7 +538,10 @@ QWidget* TMessungFrame::BuildInfoPage() {
 }
 
 void TMessungFrame::LoadUserList() {
-    QFile file(ProgramFolder() + QStringLiteral("User.txt"));
+    // The user's own list; a list shipped beside an installed program until there is one.
+    QString path = UserConfigFile(QStringLiteral("User.txt"));
+    if (!QFileInfo::exists(path)) path = ProgramFolder() + QStringLiteral("User.txt");
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Latin1);

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
@@ -101,7 +103,10 @@ void TMessungFrame::AddMarkerNow() {
 // ---------------------------------------------------------------- users
 
 void TMessungFrame::EditUserList() {
-    const QString path = ProgramFolder() + QStringLiteral("User.txt");
+    // Saved where the program may write: beside a portable program, in the user's
+    // configuration folder when installed.
+    const QString path = UserConfigFile(QStringLiteral("User.txt"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
     ewUser->AutoSaveFile = true;
     ewUser->SetLoadFromFile(path);
     if (!ewUser->Execute(this)) return;

@@ -1,4 +1,5 @@
 #include "model/messung_info.h"
+#include "platform/program_folder.h"
 #include "platform/settings_backend.h"
 #include "platform/win1252.h"
 #include "settings/global_vars.h"
@@ -10,9 +11,11 @@
 #include "views/messung_frame.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -211,8 +214,6 @@ TEST(EditWnd, WindowTextsAndEscape) {
     }
 }
 
-namespace {} // namespace
-
 // "Vorlage bearbeiten": with "User.txt" the combo follows the saved file; without it, and
 // the user declining to create it, the typed names still reach the combo and come back in
 // the editor next time.
@@ -245,4 +246,35 @@ TEST(EditWnd, UserListOfThePage) {
     page.EditUserList();
     EXPECT_EQ(users->count(), 3);
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// Installed (the data folder share/zolt beside bin), the program never writes beside itself:
+// the list shipped there is read, the user's own goes to the configuration folder.
+TEST(EditWnd, AnInstalledProgramKeepsTheUserListInTheConfigurationFolder) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("bin") && QDir(root.path()).mkpath("share/zolt"));
+    {
+        QFile shipped(root.filePath("bin/User.txt"));
+        ASSERT_TRUE(shipped.open(QIODevice::WriteOnly));
+        shipped.write("Meier\n");
+    }
+    SetProgramFolderOverride(root.filePath("bin"));
+    const QString own = UserConfigFolder() + "User.txt";
+    QFile::remove(own);
+    {
+        ScopedScriptedDialogs dialogs;
+        PageHost host;
+        TMessungFrame page(host);
+        ASSERT_EQ(page.userCombo()->count(), 1);
+        EXPECT_EQ(page.userCombo()->itemText(0), "Meier");
+
+        dialogs.answer(Answer::Yes); // create the user's own list
+        page.userEditor().SetRunner(typing("Meier\nWolf", true));
+        page.EditUserList();
+        EXPECT_EQ(readFile(own), "Meier\nWolf\n");
+        EXPECT_EQ(readFile(root.filePath("bin/User.txt")), "Meier\n");
+        EXPECT_TRUE(dialogs.allAnswered());
+    }
+    QFile::remove(own);
+    SetProgramFolderOverride(QString());
 }
