@@ -2046,7 +2046,7 @@ The measurement has been stopped.</translation>
     </message>
     <message>
         <source>Das Zolt hat keine Datensätze für Kanal %1 geliefert.</source>
-        <translation>The Zolt delivered no records for channel %1.</translation>
+        <translation type="vanished">The Zolt delivered no records for channel %1.</translation>
     </message>
     <message>
         <source>Ungültiger Datensatz %1 für Kanal %2 gelesen (&quot;%3&quot;).</source>
@@ -2091,6 +2091,22 @@ The measurement has been stopped.</translation>
     <message>
         <source>Das Auslesen wurde abgebrochen.</source>
         <translation>The read-out was cancelled.</translation>
+    </message>
+    <message>
+        <source>Die Verbindung zum Zolt ist während des Auslesens abgebrochen.</source>
+        <translation>The connection to the Zolt was lost during the read-out.</translation>
+    </message>
+    <message>
+        <source>Kein Kanal wurde vollständig gelesen.</source>
+        <translation>No channel was read completely.</translation>
+    </message>
+    <message>
+        <source>Vollständig gelesen und übernommen: Kanal %1.</source>
+        <translation>Read completely and kept: channel %1.</translation>
+    </message>
+    <message>
+        <source>Nicht vollständig gelesen: Kanal %1.</source>
+        <translation>Not read completely: channel %1.</translation>
     </message>
 </context>
 <context>

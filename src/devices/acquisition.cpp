@@ -104,16 +104,23 @@ void TAcquisition::AttachDevice(TZolt* device, bool usb) {
         SetRunning(false);
     };
 
+    device_->OnChannelsChanged = [this] { SetUpChannels(); };
+    SetUpChannels();
+}
+
+void TAcquisition::SetUpChannels() {
+    const bool usb = usb_;
     measurement_.SetChannelCount(device_->ActiveChannelCount());
-    // USB: the i-th present slot j feeds channel i and gives it its name; serial: 1 to n.
+    // USB: the i-th present slot j feeds channel i and gives it its name; serial: slot j
+    // feeds and names its channel (all six, unless a read-out lost some).
     int i = 0;
     for (int j = 1; j <= static_cast<int>(device_->Channels.size()); ++j) {
         if (!device_->Channels[j - 1]) continue;
         TKanalInfo* channel = measurement_.GetChannel(i);
         if (!channel) break;
         ++i;
-        channel->DeviceChannel = static_cast<quint16>(i);
-        channel->Name = tr("Kanal %1").arg(usb ? j : i);
+        channel->DeviceChannel = static_cast<quint16>(usb ? i : j);
+        channel->Name = tr("Kanal %1").arg(j);
     }
     if (cb_.OnChannelsChanged) cb_.OnChannelsChanged();
 }

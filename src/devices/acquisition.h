@@ -67,6 +67,8 @@ public:
 
 private:
     void AttachDevice(TZolt* device, bool usb);
+    // The measurement's columns from the device's present channels.
+    void SetUpChannels();
     void ReleaseDevice();
     void Status(const QString& text);
     void SetRunning(bool running);

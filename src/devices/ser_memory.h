@@ -27,6 +27,9 @@ struct TSerMemory {
     std::array<bool, kSerChannels> hasData{};
     // Records past the 32-bit time limit were left out.
     bool pastTimeLimit = false;
+    // Channels (1-based) with announced records that did not arrive complete: the
+    // connection was lost. Their records are left out.
+    std::vector<int> lostChannels;
 };
 
 // The merged read-out: rows sorted by time (compared as unsigned), stored contiguously

@@ -405,24 +405,37 @@ TZoltResult TSerZolt::ReadStoredRecords(TSerMemory& memory) {
         rest = rest.mid(comma + 1);
     }
 
+    bool connected = true;
     for (int c = 0; c < kSerChannels; ++c) {
         if (counts[c] == 0) continue;
-        memory.hasData[c] = true;
+        // After a channel that did not arrive, the device is gone: no waiting for the rest.
+        if (!connected) {
+            memory.lostChannels.push_back(c + 1);
+            continue;
+        }
         SendCommand(QStringLiteral("K%1,1,%2?").arg(c + 1).arg(counts[c]));
         QThread::msleep(pacing_.beforeLinesMs);
         // No more than the announced records can fill, so a device that keeps sending
         // cannot make the reading grow without end.
         const qint64 limit = std::min<qint64>(counts[c] * kMaxRecordLine + 64, kMaxReadOutBytes);
         QStringList lines = ReadLines(static_cast<qsizetype>(limit));
-        if (lines.isEmpty())
-            return ReadOutError(
-                TZoltResult::Code::Incomplete,
-                tr("Das Zolt hat keine Datensätze für Kanal %1 geliefert.").arg(c + 1));
+        if (lines.isEmpty()) {
+            connected = false;
+            memory.lostChannels.push_back(c + 1);
+            continue;
+        }
         const qsizetype equals = lines.front().indexOf(QLatin1Char('='));
         if (equals >= 0) lines.front().remove(0, equals + 1);
         lines.removeLast();
-        // Never more records than announced; fewer are taken as they came.
-        const qsizetype take = std::min<qint64>(lines.size(), counts[c]);
+        // Never more records than announced; a channel cut short lost its connection on the
+        // way and is left out, its complete neighbours kept.
+        if (lines.size() < counts[c]) {
+            connected = false;
+            memory.lostChannels.push_back(c + 1);
+            continue;
+        }
+        memory.hasData[c] = true;
+        const qsizetype take = counts[c];
         TDataArray& records = memory.records[c];
         records.reserve(static_cast<std::size_t>(take));
         // Summed in 64 bits: a sum past the 32-bit row time ends the channel there.
@@ -464,6 +477,15 @@ TZoltResult TSerZolt::ReadMemory() {
     if (cancel_)
         return Fail(TZoltResult::Code::Incomplete, tr("Das Auslesen wurde abgebrochen."), true);
     if (!read) return Fail(read.code, read.message);
+    if (!memory.lostChannels.empty()) {
+        const bool anyRead =
+            std::any_of(memory.hasData.begin(), memory.hasData.end(), [](bool has) { return has; });
+        if (!anyRead) return Fail(TZoltResult::Code::ConnectionLost, LostChannelsText(memory));
+        // Only the channels that arrived complete become columns.
+        for (int c = 0; c < kSerChannels; ++c)
+            Channels[c] = memory.hasData[c];
+        if (OnChannelsChanged) OnChannelsChanged();
+    }
     ShowProgress(15);
 
     TSerRows merged = MergeMemoryRecords(memory);
@@ -482,5 +504,28 @@ TZoltResult TSerZolt::ReadMemory() {
     merged = {};
     ShowProgress(100);
     if (memory.pastTimeLimit) return Fail(TZoltResult::Code::TimeLimit, TimeLimitText());
+    if (!memory.lostChannels.empty())
+        return Fail(TZoltResult::Code::ConnectionLost, LostChannelsText(memory));
     return {};
+}
+
+QString TSerZolt::LostChannelsText(const TSerMemory& memory) {
+    const auto list = [](const std::vector<int>& channels) {
+        QStringList names;
+        for (int c : channels)
+            names << QString::number(c);
+        return names.join(QStringLiteral(", "));
+    };
+    std::vector<int> complete;
+    for (int c = 0; c < kSerChannels; ++c)
+        if (memory.hasData[c]) complete.push_back(c + 1);
+    QString text = tr("Die Verbindung zum Zolt ist während des Auslesens abgebrochen.");
+    if (complete.empty())
+        text += QLatin1Char('\n') + tr("Kein Kanal wurde vollständig gelesen.");
+    else
+        text += QLatin1Char('\n') +
+                tr("Vollständig gelesen und übernommen: Kanal %1.").arg(list(complete));
+    text += QLatin1Char('\n') +
+            tr("Nicht vollständig gelesen: Kanal %1.").arg(list(memory.lostChannels));
+    return text;
 }

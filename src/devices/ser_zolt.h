@@ -113,6 +113,8 @@ private:
     void ConnectionLost();
     TZoltResult ReadStoredRecords(TSerMemory& memory);
     TZoltResult ReadOutError(TZoltResult::Code code, const QString& detail);
+    // What a read-out that lost its connection kept and what it left out.
+    static QString LostChannelsText(const TSerMemory& memory);
 
     qint32 comPort_;
     QSerialPort* port_ = nullptr;

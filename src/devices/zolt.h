@@ -60,6 +60,9 @@ public:
     // already been shown to the user and is passed along; the device is stopped and may
     // be released from inside the callback.
     TextHandler OnStopped;
+    // The present channels changed before rows are delivered (a read-out that lost some
+    // channels): the receiver sets its columns up anew from Channels.
+    std::function<void()> OnChannelsChanged;
 
     // One presence flag per channel slot of the device.
     TChannel Channels;

@@ -2,6 +2,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_env.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -218,6 +219,54 @@ TEST_F(SerialReadOut, ARealZeroIsAValueNotAGap) {
                                             {2000, 0, 0, 0, 0, 0, 0, 1},
                                             {3000, 100, 0, 0, 0, 0, 0, 1}};
     EXPECT_EQ(rows, expected);
+}
+
+// Unplugged while channel 3 is being read: channels 1 and 2 arrived complete and are kept,
+// the rest are named; nothing waits for the channels after the loss.
+TEST_F(SerialReadOut, UnpluggedKeepsTheCompleteChannelsAndNamesTheOthers) {
+    const struct {
+        const char* unplug;
+        std::vector<bool> kept;
+        const char* said;
+    } cases[] = {
+        {"3,5",
+         {true, true, false, false, false, false},
+         "Die Verbindung zum Zolt ist während des Auslesens abgebrochen.\n"
+         "Vollständig gelesen und übernommen: Kanal 1, 2.\n"
+         "Nicht vollständig gelesen: Kanal 3, 4, 5, 6."},
+        {"1,0",
+         {true, true, true, true, true, true},
+         "Die Verbindung zum Zolt ist während des Auslesens abgebrochen.\n"
+         "Kein Kanal wurde vollständig gelesen.\n"
+         "Nicht vollständig gelesen: Kanal 1, 2, 3, 4, 5, 6."},
+    };
+    for (const auto& c : cases) {
+        device_.reset();
+        sim_.Close();
+        START_SIM({"--records", "8", "--unplug", c.unplug});
+        ScopedScriptedDialogs dialogs;
+        std::vector<TDataRow> rows;
+        int changed = 0;
+        device_->OnData = [&rows](const TDataRow& row) { rows.push_back(row); };
+        device_->OnChannelsChanged = [&changed] { ++changed; };
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(device_->ReadMemory()) << c.unplug;
+        EXPECT_LT(clock.elapsed(), 3000) << "one wait for the lost channel, not one per channel";
+        EXPECT_EQ(device_->Channels, c.kept) << c.unplug;
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.last().text, c.said);
+        if (c.kept[2]) {
+            EXPECT_TRUE(rows.empty()) << "nothing complete, nothing delivered";
+            EXPECT_EQ(changed, 0);
+            continue;
+        }
+        EXPECT_EQ(changed, 1);
+        ASSERT_EQ(rows.size(), 8u);
+        // Stored record 7 of channel c holds 20 + c + 7 degrees.
+        EXPECT_EQ(rows[7][1], ValueCell(280));
+        EXPECT_EQ(rows[7][2], ValueCell(290));
+    }
 }
 
 // Time steps that add up past 2^32 ms: the records up to the limit arrive, the rest are

@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
          QStringLiteral("1")},
         {QStringLiteral("freezer"),
          QStringLiteral("Temperatures of a freezer: down to -(18+c) degrees and back.")},
+        {QStringLiteral("unplug"),
+         QStringLiteral("Unplugged during a read-out: channel c sends n records, then nothing "
+                        "is answered any more."),
+         QStringLiteral("c,n")},
         {QStringLiteral("values"),
          QStringLiteral("Whole degrees, comma-separated, that every channel runs through "
                         "(stored and online), e.g. -40,-1,0,1,327."),
@@ -111,6 +115,15 @@ int main(int argc, char** argv) {
             if (!ok) parser.showHelp(2);
             options.values.push_back(v);
         }
+    }
+    if (parser.isSet(QStringLiteral("unplug"))) {
+        const QStringList parts = parser.value(QStringLiteral("unplug")).split(QLatin1Char(','));
+        bool okChannel = false, okAfter = false;
+        options.unplugChannel = parts.value(0).toInt(&okChannel);
+        options.unplugAfter = parts.value(1).toInt(&okAfter);
+        if (parts.size() != 2 || !okChannel || !okAfter || options.unplugChannel < 1 ||
+            options.unplugChannel > 6 || options.unplugAfter < 0)
+            parser.showHelp(2);
     }
     SimLogger logger(options);
 

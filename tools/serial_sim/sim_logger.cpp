@@ -23,6 +23,7 @@ QByteArray SimLogger::OnlineDigits(int degrees) {
 }
 
 QByteArray SimLogger::HandleCommand(const QByteArray& raw) {
+    if (unplugged_) return {};
     const QString command = QString::fromLatin1(raw).trimmed();
     const QByteArray ok = Reply(QStringLiteral("OK!"));
     const QByteArray error = Reply(QStringLiteral("ERR!"));
@@ -67,8 +68,12 @@ QByteArray SimLogger::HandleCommand(const QByteArray& raw) {
     if (const auto m = records.match(command); m.hasMatch()) {
         const int channel = m.captured(1).toInt();
         const long long wanted = m.captured(2).toLongLong();
-        const int count =
-            static_cast<int>(std::min<long long>(wanted, options_.records[channel - 1]));
+        int count = static_cast<int>(std::min<long long>(wanted, options_.records[channel - 1]));
+        const bool unplug = channel == options_.unplugChannel;
+        if (unplug) {
+            count = std::min(count, options_.unplugAfter);
+            unplugged_ = true;
+        }
         QByteArray out = command.left(command.size() - 1).toLatin1() + '=';
         long long previous = 0;
         for (int i = 0; i < count; ++i) {
@@ -78,7 +83,7 @@ QByteArray SimLogger::HandleCommand(const QByteArray& raw) {
                    QByteArray::number(StoredValue(options_, channel, tick)) + '\r';
             previous = time;
         }
-        if (count == 0) out += '\r';
+        if (count == 0 && !unplug) out += '\r';
         return out;
     }
     return error;

@@ -22,6 +22,10 @@ public:
         unsigned seed = 1;
         bool freezer = false;    // values follow a freezer curve instead of the warm ramp
         std::vector<int> values; // when set: every channel runs through these degrees
+        // Unplugged while reading out: channel unplugChannel sends unplugAfter records, then
+        // the logger answers nothing more. 0: never.
+        int unplugChannel = 0;
+        int unplugAfter = 0;
     };
 
     explicit SimLogger(const Options& options);
@@ -54,4 +58,5 @@ private:
     std::mt19937 random_;
     long long clockOffsetMs_ = 0;
     long long onlineCount_ = 0;
+    bool unplugged_ = false;
 };
