@@ -1740,6 +1740,10 @@ Do you want to start a new measurement now?</translation>
         <source>Messung drucken</source>
         <translation>Print measurement</translation>
     </message>
+    <message>
+        <source>Die Messung wird exportiert …</source>
+        <translation>Exporting the measurement …</translation>
+    </message>
 </context>
 <context>
     <name>TMessungInfo</name>

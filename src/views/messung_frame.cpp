@@ -192,6 +192,17 @@ void TMessungFrame::StartMeasurement() {
     FAcquisition->Start();
 }
 
+void TMessungFrame::RunLong(const QString& label, const std::function<void()>& work) {
+    // Rows arriving from a running acquisition must not meet the worker, so then the work
+    // stays on this thread under the wait cursor.
+    if (FRunning) {
+        const WaitCursor cursor;
+        work();
+        return;
+    }
+    RunBusy(this, label, work);
+}
+
 void TMessungFrame::StopMeasurement() {
     FAcquisition->Stop();
 }
@@ -286,17 +297,9 @@ void TMessungFrame::BuildToolbar() {
     btnMeasurementInterpolate = interpolateButton;
     connect(interpolate, &QAction::triggered, this, [this](bool down) {
         // A million rows take seconds: the window stays painted and says what it does.
-        // Rows arriving from a running acquisition must not meet the worker, so then the
-        // work stays here.
-        if (FRunning) {
-            const WaitCursor cursor;
-            FMeasurement->SetInterpolation(down);
-        } else {
-            RunBusy(this,
-                    down ? tr("Die Messung wird interpoliert …")
-                         : tr("Die interpolierten Werte werden entfernt …"),
-                    [this, down] { FMeasurement->SetInterpolation(down); });
-        }
+        RunLong(down ? tr("Die Messung wird interpoliert …")
+                     : tr("Die interpolierten Werte werden entfernt …"),
+                [this, down] { FMeasurement->SetInterpolation(down); });
         const WaitCursor cursor;
         RefreshFromMeasurement(false);
     });

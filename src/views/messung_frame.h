@@ -79,6 +79,9 @@ public:
     // Takes name, user and description over into the measurement (may ask for its password).
     void CommitInfoFields();
     void StartMeasurement();
+    // Work on the measurement that may take seconds (interpolating, exporting a million
+    // rows): off this thread with a progress window when it lasts, unless rows arrive.
+    void RunLong(const QString& label, const std::function<void()>& work);
     void StopMeasurement();
     // Keys the main window hands on (it sees them before its controls); true when the
     // page used the key: the space bar sets a marker while measuring, the arrow keys move

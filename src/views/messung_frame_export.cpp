@@ -66,7 +66,9 @@ void TMessungFrame::ExportExcel() {
                            folderOf(*FMeasurement), proposedName(*FMeasurement), 0);
     if (!choice || choice->path.isEmpty()) return;
     const QString path = SpreadsheetExport::WithExtension(choice->path, SheetFormat::Xls);
-    const ExportResult written = SpreadsheetExport::WriteXls(path, sheet);
+    ExportResult written;
+    RunLong(tr("Die Messung wird exportiert …"),
+            [&] { written = SpreadsheetExport::WriteXls(path, sheet); });
     if (!written.ok) {
         dialogs().error(written.message);
         return;
@@ -95,9 +97,11 @@ void TMessungFrame::ExportSpreadsheet(SheetFormat format) {
     const QString path = SpreadsheetExport::WithExtension(choice->path, chosen);
 
     const MeasurementTable table(*FMeasurement, FShowReference ? FReference.get() : nullptr);
-    const ExportResult written = chosen == SheetFormat::Csv
-                                     ? SpreadsheetExport::WriteCsv(path, table)
-                                     : SpreadsheetExport::WriteXlsx(path, table);
+    ExportResult written;
+    RunLong(tr("Die Messung wird exportiert …"), [&] {
+        written = chosen == SheetFormat::Csv ? SpreadsheetExport::WriteCsv(path, table)
+                                             : SpreadsheetExport::WriteXlsx(path, table);
+    });
     if (!written.ok) {
         dialogs().error(written.message);
         return;
