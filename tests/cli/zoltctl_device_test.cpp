@@ -6,12 +6,14 @@
 #include "support/scripted_dialogs.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -43,6 +45,8 @@ protected:
         env_.insert("LC_ALL", "C");
         // The user's settings of this run live in the test's folder.
         env_.insert("XDG_CONFIG_HOME", path("config"));
+        // ... and so do the journals of its acquisitions.
+        env_.insert("XDG_DATA_HOME", path("data"));
         // Channels 1 and 3 of the simulated logger at steady temperatures; 50 stored
         // records, 2 s apart.
         const std::pair<const char*, const char*> sim[] = {
@@ -360,4 +364,79 @@ TEST_F(ZoltctlDevice, SerialMeasureAndReadout) {
 
     sim.terminate();
     if (!sim.waitForFinished(3000)) sim.kill();
+}
+
+// zoltctl killed at random moments of a measurement loses at most the last second: every
+// row it printed more than a second before the kill comes back from its journal,
+// identical. ZOLT_KILL_ROUNDS sets how often (a few here; many by hand).
+TEST_F(ZoltctlDevice, KilledMeasurementComesBackUpToItsLastSecond) {
+    // Changing values, so a row in the wrong place shows.
+    env_.remove("ZOLT3_SIM_NOISE");
+    env_.remove("ZOLT3_SIM_CURVE1");
+    env_.remove("ZOLT3_SIM_CURVE3");
+    const int rounds = qEnvironmentVariableIsSet("ZOLT_KILL_ROUNDS")
+                           ? std::max(1, qEnvironmentVariableIntValue("ZOLT_KILL_ROUNDS"))
+                           : 3;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const qint64 killAt = 300 + random.bounded(3500);
+        QProcess p;
+        start(p, {"measure", path("never.zolt")});
+        p.setReadChannel(QProcess::StandardError);
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray pending;
+        std::vector<std::pair<qint64, QString>> printed; // arrival time, row line
+        const auto collect = [&] {
+            pending += p.readAllStandardError();
+            for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
+                const QString line = QString::fromUtf8(pending.left(nl));
+                if (line.contains(" s  Kanal ")) printed.emplace_back(clock.elapsed(), line);
+            }
+        };
+        while (clock.elapsed() < killAt && p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(10);
+            collect();
+        }
+        collect();
+        const qint64 killed = clock.elapsed();
+        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "killed, not ended";
+
+        const Outcome listed = run({"recover", "--list"});
+        ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+        const QStringList lines = QString::fromUtf8(listed.out).split('\n', Qt::SkipEmptyParts);
+        const auto due = std::count_if(printed.begin(), printed.end(),
+                                       [&](const auto& row) { return row.first < killed - 1000; });
+        if (lines.isEmpty()) {
+            // Killed before the journal was made: then nothing had been printed either.
+            EXPECT_EQ(due, 0);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1) << listed.out.toStdString();
+        const QString journal = lines.first().section('\t', 0, 0);
+        const QString out = path(QStringLiteral("recovered%1.zolt").arg(round));
+        const Outcome r = run({"recover", journal, out});
+        if (r.exitCode == 1 && due == 0) continue; // no row had reached the journal yet
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(journal)) << "recovered: the journal is done";
+
+        ScopedScriptedDialogs quiet;
+        TMessungInfo m;
+        ASSERT_TRUE(m.Load(out));
+        ASSERT_GE(m.RowCount(), due);
+        EXPECT_LE(m.RowCount(), static_cast<int>(printed.size()) + 1) << "no made-up rows";
+        for (int i = 0; i < due; ++i) {
+            QString line = QString::number(m.GetTime(i) / 1000.0, 'f', 2) + " s";
+            for (int c = 0; c < m.ChannelCount(); ++c)
+                line += QStringLiteral("  %1: %2 °C")
+                            .arg(m.GetChannel(c)->Name,
+                                 QString::number(m.GetValue(i, c) / 10.0, 'f', 1));
+            ASSERT_EQ(line, printed[i].second) << "row " << i;
+        }
+    }
 }
