@@ -146,6 +146,7 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
 // until the page itself goes.
 TMessungFrame::~TMessungFrame() {
     if (FAcquisition && FAcquisition->IsRunning()) FAcquisition->Stop(true);
+    if (FAcquisition && FGiveUpRows) FAcquisition->DiscardJournal();
     FAcquisition.reset();
 }
 
@@ -543,6 +544,7 @@ void TMessungFrame::SetStatusText(const QString& text) {
 
 void TMessungFrame::ClearMeasurement() {
     FMeasurement->ClearRows();
+    FAcquisition->DiscardJournal();
     FValueModel->setLineCount(0);
     lvCurves->clear();
     comboChannel->clear();
