@@ -3,6 +3,7 @@
 #include "driver/zolt3.h"
 
 #include "driver/device_functions.h"
+#include "driver/faulty_transport.h"
 #include "driver/libusb_transport.h"
 #include "driver/simulated_device.h"
 
@@ -55,10 +56,19 @@ DeviceFunctions& functions() {
     static Library library;
     const QString kind = qEnvironmentVariable("ZOLT3_TRANSPORT").trimmed().toLower();
     const QString usbId = qEnvironmentVariable("ZOLT3_USB_ID");
-    const QString key = kind + QLatin1Char('|') + usbId;
+    const QByteArray fault = qgetenv("ZOLT3_FAIL_TRANSFER");
+    const QString key = kind + QLatin1Char('|') + usbId + QLatin1Char('|') + fault;
     if (!library.functions || key != library.key) {
         library.functions.reset();
         library.transport = makeTransport(kind, usbId);
+        std::uint64_t failAt = 0;
+        bool andAfter = false;
+        if (zolt3::FaultyTransport::parse(fault.constData(), failAt, andAfter))
+            library.transport = std::make_unique<zolt3::FaultyTransport>(
+                std::move(library.transport), failAt, andAfter);
+        else if (!fault.isEmpty())
+            warn(QStringLiteral("ignoring ZOLT3_FAIL_TRANSFER=%1 (expected k or k+)")
+                     .arg(QString::fromLatin1(fault)));
         library.functions = std::make_unique<DeviceFunctions>(*library.transport);
         library.key = key;
     }
