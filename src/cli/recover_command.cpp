@@ -28,9 +28,9 @@ QString journalPath(const QString& given) {
 int list() {
     const QStringList journals = RecoveryJournal::Find(RecoveryFolder());
     if (journals.isEmpty()) {
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(CliTr("Keine Wiederherstellungsdateien in \"%1\".")
-                                    .arg(RecoveryFolder())));
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(CliTr("Keine Wiederherstellungsdateien in \"%1\".").arg(RecoveryFolder())));
         return kExitOk;
     }
     const QLocale locale;
@@ -48,7 +48,7 @@ int list() {
                     QLatin1Char('\t') + contents.Header.Origin;
         }
         if (RecoveryJournal::IsLive(path))
-            line += QLatin1Char('\t') + CliTr("(wird gerade geschrieben)");
+            line += QLatin1Char('\t') + CliTr("(in einem laufenden Programm geöffnet)");
         std::fprintf(stdout, "%s\n", qPrintable(line));
     }
     std::fflush(stdout);
@@ -86,8 +86,7 @@ int recover(const QStringList& args) {
 
     // Another instance still writes it: its rows are not ours to take.
     if (RecoveryJournal::IsLive(path)) {
-        dialogs().error(
-            CliTr("\"%1\" wird noch von einer laufenden Messung geschrieben.").arg(path));
+        dialogs().error(CliTr("\"%1\" ist noch in einem laufenden Programm geöffnet.").arg(path));
         return kExitFailed;
     }
     JournalContents contents;

@@ -208,8 +208,8 @@ std::unique_ptr<RecoveryJournal> RecoveryJournal::Create(const QString& folder,
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (error)
-                *error = tr("Die Datei \"%1\" kann nicht angelegt werden: %2")
-                             .arg(path, errnoText());
+                *error =
+                    tr("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(path, errnoText());
             if (fd >= 0) ::close(fd);
             return nullptr;
         }
@@ -235,7 +235,9 @@ std::unique_ptr<RecoveryJournal> RecoveryJournal::Adopt(const QString& path, QSt
         return nullptr;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (error) *error = tr("Die Datei \"%1\" wird noch geschrieben.").arg(path);
+        if (error)
+            *error =
+                tr("Die Datei \"%1\" ist noch in einem laufenden Programm geöffnet.").arg(path);
         ::close(fd);
         return nullptr;
     }
@@ -381,8 +383,8 @@ bool RecoveryJournal::Read(const QString& path, JournalContents& out, QString* e
     if (!file.open(QIODevice::ReadOnly)) {
         out = JournalContents{};
         if (error)
-            *error = tr("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                         .arg(path, file.errorString());
+            *error =
+                tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString());
         return false;
     }
     return Parse(file.readAll(), out, error);
@@ -391,8 +393,8 @@ bool RecoveryJournal::Read(const QString& path, JournalContents& out, QString* e
 void RecoveryJournal::Rebuild(const JournalContents& contents, TMessungInfo& m) {
     const JournalHeader& h = contents.Header;
     m.ClearRows();
-    const int channels = static_cast<int>(std::min<std::size_t>(h.Channels.size(),
-                                                                TMessungInfo::kMaxChannels));
+    const int channels =
+        static_cast<int>(std::min<std::size_t>(h.Channels.size(), TMessungInfo::kMaxChannels));
     m.SetChannelCount(channels);
     for (int i = 0; i < channels; ++i) {
         TKanalInfo* channel = m.GetChannel(i);
