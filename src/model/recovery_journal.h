@@ -23,8 +23,8 @@ struct JournalHeader {
     double StartTime = 0; // OLE automation date
     qint32 Interval = 0;  // ms
     quint8 DeviceType = 0;
-    quint8 Mode = 0;  // 0 online, 1 memory read-out
-    QString Origin;   // the program that wrote it
+    quint8 Mode = 0; // 0 online, 1 memory read-out
+    QString Origin;  // the program that wrote it
     std::vector<Channel> Channels;
     bool operator==(const JournalHeader&) const = default;
 };
@@ -57,9 +57,8 @@ public:
 
     // A new journal in `folder` (made when missing), written and synced with its header.
     // Nothing, with the reason in `error`, when it cannot be made.
-    static std::unique_ptr<RecoveryJournal> Create(const QString& folder,
-                                                   const JournalHeader& header, QString* error,
-                                                   Clock clock = {});
+    static std::unique_ptr<RecoveryJournal>
+    Create(const QString& folder, const JournalHeader& header, QString* error, Clock clock = {});
     // Takes over a journal left behind (to keep it until its rows are saved or given up).
     // Nothing when another instance holds it or it cannot be opened.
     static std::unique_ptr<RecoveryJournal> Adopt(const QString& path, QString* error);

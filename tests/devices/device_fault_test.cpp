@@ -21,13 +21,13 @@
 
 namespace {
 struct Outcome {
-    std::vector<TDataRow> rows;       // as the measurement holds them
-    std::vector<TDataRow> journal;    // as the journal holds them (device rows)
-    std::vector<TDataRow> delivered;  // as the device delivered them
-    std::size_t messages = 0;         // shown to the user
-    bool failed = false;              // the acquisition's result
-    bool endedOnItsOwn = false;       // an online run the device ended
-    qint64 longestStallMs = 0;        // the longest time without a row or an end
+    std::vector<TDataRow> rows;      // as the measurement holds them
+    std::vector<TDataRow> journal;   // as the journal holds them (device rows)
+    std::vector<TDataRow> delivered; // as the device delivered them
+    std::size_t messages = 0;        // shown to the user
+    bool failed = false;             // the acquisition's result
+    bool endedOnItsOwn = false;      // an online run the device ended
+    qint64 longestStallMs = 0;       // the longest time without a row or an end
 };
 
 class DeviceFaultTest : public ::testing::Test {
@@ -49,9 +49,8 @@ protected:
     void TearDown() override {
         TUSBZolt::SetDelays({});
         for (const char* v : {"ZOLT3_TRANSPORT", "ZOLT3_SIM_NOISE", "ZOLT3_SIM_CHANNELS",
-                              "ZOLT3_SIM_CURVE1", "ZOLT3_SIM_CURVE3",
-                              "ZOLT3_SIM_RECORDS", "ZOLT3_SIM_INTERVAL", "ZOLT3_USB_ID",
-                              "ZOLT3_FAIL_TRANSFER"})
+                              "ZOLT3_SIM_CURVE1", "ZOLT3_SIM_CURVE3", "ZOLT3_SIM_RECORDS",
+                              "ZOLT3_SIM_INTERVAL", "ZOLT3_USB_ID", "ZOLT3_FAIL_TRANSFER"})
             qunsetenv(v);
     }
 
@@ -87,8 +86,7 @@ protected:
         TAcquisition a(m, settings, cb);
         clock.start();
         if (a.Start() == TAcquisition::Outcome::Running) {
-            QTest::qWaitFor([&] { return !a.IsRunning() || r.delivered.size() >= wanted; },
-                            5000);
+            QTest::qWaitFor([&] { return !a.IsRunning() || r.delivered.size() >= wanted; }, 5000);
             if (a.IsRunning()) a.Stop(true);
         }
         progress();
@@ -168,25 +166,25 @@ TEST(SerialStreamFault, CutAtEveryByteWithNoiseInTheGap) {
         char letter;
         qint32 tenths;
     };
-    const std::vector<Record> sent = {{'A', 210}, {'B', 220}, {'C', -50}, {'D', 1040},
-                                      {'E', 9990}, {'F', 0},  {'A', 230}};
+    const std::vector<Record> sent = {{'A', 210},  {'B', 220}, {'C', -50}, {'D', 1040},
+                                      {'E', 9990}, {'F', 0},   {'A', 230}};
     QByteArray stream;
     for (const Record& r : sent) {
         const qint32 degrees = r.tenths / 10;
         stream += r.letter;
-        stream += degrees < 0 ? QByteArray("-") + QByteArray::number(-degrees).rightJustified(2, '0')
-                              : QByteArray::number(degrees).rightJustified(3, '0');
+        stream += degrees < 0
+                      ? QByteArray("-") + QByteArray::number(-degrees).rightJustified(2, '0')
+                      : QByteArray::number(degrees).rightJustified(3, '0');
         stream += "xZ";
     }
-    const QByteArray noises[] = {"", "Z", "ZZZ", "xx", "A12", "B-9Z", QByteArray("\r\n\0\xff", 4),
-                                 "A1234Z"};
+    const QByteArray noises[] = {
+        "", "Z", "ZZZ", "xx", "A12", "B-9Z", QByteArray("\r\n\0\xff", 4), "A1234Z"};
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
         for (const QByteArray& noise : noises) {
             SCOPED_TRACE(testing::Message() << "cut " << cut << ", noise " << noise.toHex().data());
             std::vector<TDataRow> rows;
-            auto* reader = new TComReadThread(QString(), 0, [&rows](const TDataRow& row) {
-                rows.push_back(row);
-            });
+            auto* reader = new TComReadThread(
+                QString(), 0, [&rows](const TDataRow& row) { rows.push_back(row); });
             // A byte per tick: records in the same tick could not be told apart in time.
             quint32 tick = 1;
             const QByteArray received = stream.left(cut) + noise + stream.mid(cut);

@@ -83,7 +83,8 @@ TEST_F(RecoveryJournalTest, RowsComeBackAsTheAcquisitionMappedThem) {
 // A crash can cut the file anywhere: every cut keeps exactly the rows whose records are
 // whole, and a changed byte anywhere in a record drops that record and all after it.
 TEST_F(RecoveryJournalTest, CutOrDamagedTailDropsOnlyWhatFollows) {
-    const QByteArray head = RecoveryJournal::FileMagic() + RecoveryJournal::EncodeHeader(sampleHeader());
+    const QByteArray head =
+        RecoveryJournal::FileMagic() + RecoveryJournal::EncodeHeader(sampleHeader());
     QByteArray bytes = head;
     std::vector<qsizetype> rowEnds;
     for (quint32 k = 0; k < 4; ++k) {
@@ -97,8 +98,7 @@ TEST_F(RecoveryJournalTest, CutOrDamagedTailDropsOnlyWhatFollows) {
         const auto whole = std::count_if(rowEnds.begin(), rowEnds.end(),
                                          [cut](qsizetype end) { return end <= cut; });
         ASSERT_EQ(static_cast<qsizetype>(c.Rows.size()), whole) << "cut at " << cut;
-        if (ok)
-            EXPECT_EQ(c.DroppedBytes, cut - (whole ? rowEnds[whole - 1] : head.size()));
+        if (ok) EXPECT_EQ(c.DroppedBytes, cut - (whole ? rowEnds[whole - 1] : head.size()));
     }
     for (qsizetype at = head.size(); at < bytes.size(); ++at) {
         QByteArray damaged = bytes;
@@ -132,8 +132,8 @@ TEST_F(RecoveryJournalTest, ForeignOrEmptyFilesAreNoJournal) {
     }
 }
 
-// Rows reach the file within kWriteMs and a tick of arriving (a killed process keeps them), the disk
-// is synced at most once a second, and a quiet acquisition's ticks write the rest.
+// Rows reach the file within kWriteMs and a tick of arriving (a killed process keeps them), the
+// disk is synced at most once a second, and a quiet acquisition's ticks write the rest.
 TEST_F(RecoveryJournalTest, RowsReachTheFileWithinTheWriteIntervalAndSyncsStayRare) {
     qint64 now = 0;
     auto j = create([&now] { return now; });

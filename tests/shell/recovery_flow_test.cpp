@@ -54,12 +54,11 @@ protected:
         form->action("actMeasurementStart")->trigger();
         TMessungFrame* page = form->ActiveMeasurementPage();
         EXPECT_EQ(page->Measurement().RowCount(), 25);
-        *journal = page->acquisition().Journal() ? page->acquisition().Journal()->Path() : QString();
+        *journal =
+            page->acquisition().Journal() ? page->acquisition().Journal()->Path() : QString();
         return page->Measurement().RowTable();
     }
-    static QString offerText() {
-        return QStringLiteral("Wiederherstellen?");
-    }
+    static QString offerText() { return QStringLiteral("Wiederherstellen?"); }
 
     TemporaryProgramFolder folder;
     TemporaryRecoveryFolder recovery;
