@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr std::size_t kRam = 0x2000;
     const auto text =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const zolt3::IntelHex::Result r = zolt3::IntelHex::parse(text, QStringLiteral("fuzz.hex"), kRam);
+    const zolt3::IntelHex::Result r =
+        zolt3::IntelHex::parse(text, QStringLiteral("fuzz.hex"), kRam);
     if (!r.ok()) {
         if (!r.records.empty()) std::abort();
         return 0;
