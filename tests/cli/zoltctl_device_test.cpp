@@ -2,6 +2,7 @@
 // the simulated USB logger (and the serial simulator where it is built).
 
 #include "model/messung_info.h"
+#include "model/recovery_journal.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 
@@ -439,4 +440,73 @@ TEST_F(ZoltctlDevice, KilledMeasurementComesBackUpToItsLastSecond) {
             ASSERT_EQ(line, printed[i].second) << "row " << i;
         }
     }
+}
+
+// What recover cannot use it refuses with its reason and leaves alone; a journal cut short
+// gives its whole rows, says what it dropped, and goes unless it is to be kept.
+TEST_F(ZoltctlDevice, RecoverTakesWhatIsWholeAndRefusesTheRest) {
+    const QString folder = path("data/Trelwin/Zolt/recovery");
+    JournalHeader header;
+    header.StartTime = 46000.5;
+    header.Channels = {{QStringLiteral("Ofen"), 2}};
+    QString journal;
+    {
+        auto j = RecoveryJournal::Create(folder, header, nullptr);
+        ASSERT_TRUE(j);
+        journal = j->Path();
+        j->Append({0, 11, 215});
+        j->Append({500, 12, 217});
+    }
+    const QString empty = folder + "/empty.zjournal";
+    const QString foreign = folder + "/foreign.zjournal";
+    for (const auto& [file, bytes] :
+         {std::pair{empty, RecoveryJournal::FileMagic() + RecoveryJournal::EncodeHeader(header)},
+          std::pair{foreign, QByteArray("ZOLT not a journal")}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Cut inside a third row, as a kill leaves it.
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(RecoveryJournal::EncodeRow({1000, 13, 219}).left(7));
+    }
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* says;
+    } refused[] = {
+        {{"recover"}, 2, "Es fehlen JOURNAL und AUS."},
+        {{"recover", "--list", "x"}, 2, "Unerwartetes Argument"},
+        {{"recover", journal, path("r.pdf")}, 2, "AUS muss auf .zolt, .txt oder .json enden"},
+        {{"recover", foreign, path("r.zolt")}, 3, "keine Wiederherstellungsdatei"},
+        {{"recover", empty, path("r.zolt")}, 1, "enthält keine Messwerte"},
+        {{"recover", path("missing.zjournal"), path("r.zolt")}, 3, "kann nicht gelesen werden"},
+    };
+    for (const auto& c : refused) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("r.zolt")));
+    EXPECT_TRUE(QFile::exists(foreign) && QFile::exists(empty)) << "left alone";
+
+    const Outcome listed = run({"recover", "--list"});
+    ASSERT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out.count('\n'), 3) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains("\t2 Zeilen\t1 Kanäle\t")) << listed.out.toStdString();
+
+    Outcome r = run({"recover", QFileInfo(journal).fileName(), path("r.json"), "--keep"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("7 Bytes am Ende")) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(journal)) << "--keep";
+    const QJsonObject doc = info(path("r.json"));
+    EXPECT_EQ(channelNames(doc), QStringList{"Ofen"});
+    EXPECT_EQ(doc["Rows"].toArray(), (QJsonArray{QJsonArray{0, 215}, QJsonArray{500, 217}}));
+
+    r = run({"recover", journal, path("r.zolt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(journal)) << "written out: the journal is done";
+    EXPECT_EQ(info(path("r.zolt"))["RowCount"].toInt(), 2);
 }
