@@ -16,5 +16,6 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     form.Start(arguments);
+    form.OfferRecovery();
     return app.exec();
 }

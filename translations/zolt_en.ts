@@ -365,6 +365,45 @@ Do you want to continue anyway and discard your changes?</translation>
     </message>
 </context>
 <context>
+    <name>RecoveryJournal</name>
+    <message>
+        <source>Der Ordner &quot;%1&quot; kann nicht angelegt werden.</source>
+        <translation>The folder &quot;%1&quot; cannot be created.</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht angelegt werden: %2</source>
+        <translation>The file &quot;%1&quot; cannot be created: %2</translation>
+    </message>
+    <message>
+        <source>Im Ordner &quot;%1&quot; kann keine Datei angelegt werden.</source>
+        <translation>No file can be created in the folder &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht geöffnet werden: %2</source>
+        <translation>The file &quot;%1&quot; cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; ist noch in einem laufenden Programm geöffnet.</source>
+        <translation>The file &quot;%1&quot; is still open in a running program.</translation>
+    </message>
+    <message>
+        <source>In die Datei &quot;%1&quot; kann nicht geschrieben werden: %2</source>
+        <translation>The file &quot;%1&quot; cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei ist keine Wiederherstellungsdatei.</source>
+        <translation>The file is not a recovery file.</translation>
+    </message>
+    <message>
+        <source>Die Wiederherstellungsdatei enthält keine Messung.</source>
+        <translation>The recovery file holds no measurement.</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
+        <translation>The file &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+</context>
+<context>
     <name>RefGridModel</name>
     <message>
         <source>%1 s</source>
@@ -676,6 +715,12 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>Es wurden keine Messwerte empfangen.</source>
         <translation>No readings were received.</translation>
+    </message>
+    <message>
+        <source>Die Messwerte werden ohne Wiederherstellungsdatei aufgezeichnet und gehen bei einem Absturz verloren.
+%1</source>
+        <translation>The values are recorded without a recovery file and are lost in a crash.
+%1</translation>
     </message>
 </context>
 <context>
@@ -1375,6 +1420,26 @@ Do you want to save it before closing?</translation>
     <message>
         <source>Messung drucken</source>
         <translation>Print measurement</translation>
+    </message>
+    <message>
+        <source>Wiederherstellen</source>
+        <translation>Recover</translation>
+    </message>
+    <message>
+        <source>Eine nicht gespeicherte Messung vom %1, %2 mit %3 Werten wurde gefunden. Wiederherstellen?
+
+Nein verwirft die Werte, Abbrechen fragt beim nächsten Start wieder.</source>
+        <translation>An unsaved measurement of %1, %2 with %3 values was found. Recover it?
+
+No discards the values, Cancel asks again at the next start.</translation>
+    </message>
+    <message>
+        <source>Wiederhergestellte Messung</source>
+        <translation>Recovered measurement</translation>
+    </message>
+    <message>
+        <source>Wiederhergestellt: %1 Werte</source>
+        <translation>Recovered: %1 values</translation>
     </message>
 </context>
 <context>
@@ -2330,6 +2395,14 @@ The measurement has been stopped.</translation>
     <message>
         <source>druckt den Bericht der Messung als PDF: die Diagrammseite, mit --data die Liste aller Werte</source>
         <translation>prints the measurement&apos;s report as PDF: the chart page, with --data the list of all values</translation>
+    </message>
+    <message>
+        <source>--list | JOURNAL AUS [--keep]</source>
+        <translation>--list | JOURNAL OUT [--keep]</translation>
+    </message>
+    <message>
+        <source>listet oder rettet die Messwerte einer abgebrochenen Messung; AUS .zolt/.txt/.json</source>
+        <translation>lists or rescues the values of a measurement that ended without a save; OUT .zolt/.txt/.json</translation>
     </message>
 </context>
 </TS>

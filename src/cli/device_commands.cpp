@@ -8,6 +8,7 @@
 #include "devices/ser_zolt.h"
 #include "devices/usb_zolt.h"
 #include "model/messung_info.h"
+#include "model/recovery_journal.h"
 #include "platform/ole_date.h"
 #include "settings/global_vars.h"
 
@@ -75,14 +76,21 @@ int exitCodeOf(const TZoltResult& result) {
 }
 
 // Saves what an acquisition received, also after a failure that ended it early, and
-// returns the exit code: a write error, else the acquisition's.
-int saveResult(TMessungInfo& m, const QString& out, const TZoltResult& result) {
-    const int acquired = exitCodeOf(result);
+// returns the exit code: a write error, else the acquisition's. The journal goes once the
+// rows are in the file; a failed write keeps it and says where.
+int saveResult(TMessungInfo& m, const QString& out, TAcquisition& acquisition) {
+    const int acquired = exitCodeOf(acquisition.Result());
     if (m.RowCount() == 0) {
         dialogs().error(CliTr("Es wird nichts in \"%1\" geschrieben.").arg(out));
         return kExitFailed;
     }
-    if (const int written = SaveMeasurementAs(m, out); written != kExitOk) return written;
+    if (const int written = SaveMeasurementAs(m, out); written != kExitOk) {
+        if (const RecoveryJournal* journal = acquisition.Journal())
+            dialogs().error(CliTr("Die Messwerte bleiben in \"%1\" erhalten (zoltctl recover).")
+                                .arg(journal->Path()));
+        return written;
+    }
+    acquisition.DiscardJournal();
     std::fprintf(stderr, "%s\n",
                  qPrintable(CliTr("%1 Zeilen in \"%2\" gespeichert.").arg(m.RowCount()).arg(out)));
     return acquired;
@@ -163,7 +171,7 @@ int measure(const QStringList& args) {
     if (!ended) loop.exec();
     if (acquisition.IsRunning()) acquisition.Stop(true);
     // A device that stopped answering fails the command; what came is saved all the same.
-    return saveResult(m, out, acquisition.Result());
+    return saveResult(m, out, acquisition);
 }
 
 int readout(const QStringList& args) {
@@ -199,7 +207,7 @@ int readout(const QStringList& args) {
     bar.Break();
     if (outcome != TAcquisition::Outcome::ReadOut) return exitCodeOf(acquisition.Result());
     // A read-out that ended early fails the command; the rows up to there are saved.
-    return saveResult(m, out, acquisition.Result());
+    return saveResult(m, out, acquisition);
 }
 
 const CommandRegistration statusCommand({"status", QT_TRANSLATE_NOOP("zoltctl", "[GERÄT]"),

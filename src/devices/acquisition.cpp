@@ -3,7 +3,9 @@
 #include "devices/ser_zolt.h"
 #include "devices/usb_zolt.h"
 #include "model/messung_info.h"
+#include "model/recovery_journal.h"
 #include "platform/dialogs.h"
+#include "platform/program_folder.h"
 #include "settings/global_vars.h"
 
 #include <QTimer>
@@ -19,14 +21,76 @@ TAcquisition::TAcquisition(TMessungInfo& measurement, TGlobalVars& settings, Cal
                            DeviceFactory factory)
     : measurement_(measurement), settings_(settings), cb_(std::move(callbacks)),
       factory_(factory ? std::move(factory) : DeviceFactory(&TAcquisition::CreateDevice)),
-      tmrDuration(new QTimer(this)) {
+      tmrDuration(new QTimer(this)), tmrJournal(new QTimer(this)) {
     tmrDuration->setSingleShot(true);
     connect(tmrDuration, &QTimer::timeout, this, [this] { Stop(); });
+    // Rows that arrive seldom reach the disk without waiting for the next one.
+    tmrJournal->setInterval(static_cast<int>(RecoveryJournal::kWriteMs) / 2);
+    connect(tmrJournal, &QTimer::timeout, this, [this] {
+        if (journal_) journal_->Tick();
+    });
 }
 
+// The journal stays on disk (closed, unlocked) when its rows were neither saved nor given
+// up: the next start offers them.
 TAcquisition::~TAcquisition() {
     if (running_ || device_) Stop(true);
     if (runningAcquisition() == this) runningAcquisition() = nullptr;
+}
+
+void TAcquisition::OpenJournal(quint8 mode) {
+    CloseJournal(false);
+    JournalHeader header;
+    header.StartTime = measurement_.StartTime;
+    header.Interval = settings_.MeasInterval();
+    header.DeviceType = settings_.ZoltType();
+    header.Mode = mode;
+    header.Origin = QCoreApplication::applicationName();
+    for (int i = 0; i < measurement_.ChannelCount(); ++i) {
+        const TKanalInfo* c = measurement_.GetChannel(i);
+        header.Channels.push_back({c->Name, c->DeviceChannel});
+    }
+    QString error;
+    journal_ = RecoveryJournal::Create(RecoveryFolder(), header, &error);
+    if (!journal_) {
+        // The measurement runs all the same, only unprotected: say so once per acquisition.
+        dialogs().warning(tr("Info"),
+                          tr("Die Messwerte werden ohne Wiederherstellungsdatei aufgezeichnet "
+                             "und gehen bei einem Absturz verloren.\n%1")
+                              .arg(error),
+                          Dialogs::Owner::ActiveWindow);
+        return;
+    }
+    journalWarned_ = false;
+    tmrJournal->start();
+}
+
+void TAcquisition::CloseJournal(bool keep) {
+    tmrJournal->stop();
+    if (!journal_) return;
+    if (keep) {
+        journal_->Flush();
+        return;
+    }
+    journal_->Remove();
+    journal_.reset();
+}
+
+void TAcquisition::DiscardJournal() {
+    if (!journal_) return;
+    if (!running_) {
+        CloseJournal(false);
+        return;
+    }
+    const JournalHeader header = journal_->Header();
+    journal_->Remove();
+    QString error;
+    journal_ = RecoveryJournal::Create(RecoveryFolder(), header, &error);
+}
+
+void TAcquisition::AdoptJournal(std::unique_ptr<RecoveryJournal> journal) {
+    CloseJournal(false);
+    journal_ = std::move(journal);
 }
 
 TAcquisition* TAcquisition::Running() {
@@ -66,6 +130,7 @@ void TAcquisition::Refuse(const QString& text) {
 
 void TAcquisition::FinishReadout(TZoltResult result) {
     ReleaseDevice();
+    CloseJournal(rowsReceived_ > 0);
     Status(QString());
     if (result && rowsReceived_ == 0)
         result = TZoltResult::Failed(TZoltResult::Code::NothingReceived,
@@ -89,6 +154,13 @@ void TAcquisition::AttachDevice(TZolt* device, bool usb) {
     device_->OnData = [this](const TDataRow& row) {
         if (!WithinTimeLimit(row)) return;
         ++rowsReceived_;
+        if (journal_) {
+            journal_->Append(row);
+            if (!journalWarned_ && !journal_->WriteError().isEmpty()) {
+                journalWarned_ = true;
+                Status(journal_->WriteError());
+            }
+        }
         if (cb_.OnRow) cb_.OnRow(row);
     };
     device_->OnStatusText = [this](const QString& text) { Status(text); };
@@ -100,6 +172,7 @@ void TAcquisition::AttachDevice(TZolt* device, bool usb) {
         result_ = TZoltResult::Failed(TZoltResult::Code::ConnectionLost, reason, true);
         tmrDuration->stop();
         ReleaseDevice();
+        CloseJournal(rowsReceived_ > 0);
         Status(QString());
         SetRunning(false);
     };
@@ -199,8 +272,10 @@ TAcquisition::Outcome TAcquisition::Start() {
         if (!device_) AttachDevice(factory_(type, settings_), true);
         device_->SetPollInterval(PollIntervalFor(settings_.MeasInterval()));
         FollowTime(true);
+        OpenJournal(0);
         if (TZoltResult started = device_->Start(); !started) {
             // No device: it said so.
+            CloseJournal(false);
             ReleaseDevice();
             result_ = std::move(started);
             return Outcome::Refused;
@@ -220,6 +295,7 @@ TAcquisition::Outcome TAcquisition::Start() {
         if (!device_) AttachDevice(factory_(type, settings_), true);
         // A read-out checks the limit itself, with the device's own record count.
         FollowTime(false);
+        OpenJournal(1);
         FinishReadout(device_->ReadMemory());
         return Outcome::ReadOut;
     }
@@ -231,8 +307,10 @@ TAcquisition::Outcome TAcquisition::Start() {
         StartDuration();
         Status(durationText_);
         FollowTime(true);
+        OpenJournal(0);
         if (TZoltResult started = device_->Start(); !started) {
             // The device told the user why (port not to be opened, ...).
+            CloseJournal(false);
             tmrDuration->stop();
             ReleaseDevice();
             Status(QString());
@@ -252,11 +330,13 @@ TAcquisition::Outcome TAcquisition::Start() {
     serial->EndRecording();
     Status(TZolt::ProgressText(0));
     FollowTime(false);
+    OpenJournal(1);
     FinishReadout(serial->ReadMemory());
     return Outcome::ReadOut;
 }
 
 void TAcquisition::Stop(bool quiet) {
+    const bool wasRunning = running_;
     // An acquisition that ran and got nothing did not succeed, however it ended.
     if (running_ && result_ && rowsReceived_ == 0)
         result_ = TZoltResult::Failed(TZoltResult::Code::NothingReceived,
@@ -279,6 +359,8 @@ void TAcquisition::Stop(bool quiet) {
         ReleaseDevice();
     }
     tmrDuration->stop();
+    // An acquisition that got nothing leaves nothing to recover.
+    if (wasRunning) CloseJournal(rowsReceived_ > 0);
     Status(QString());
     SetRunning(false);
 }

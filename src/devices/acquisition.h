@@ -7,8 +7,10 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class QTimer;
+class RecoveryJournal;
 class TGlobalVars;
 class TMessungInfo;
 class TSerZolt;
@@ -55,6 +57,16 @@ public:
     // without a row; success while one runs or after one that received rows.
     const TZoltResult& Result() const { return result_; }
 
+    // The journal that keeps this acquisition's rows on disk until they are saved or given
+    // up (nullptr when there is none). It outlives the acquisition's end: the rows are in no
+    // file yet.
+    RecoveryJournal* Journal() const { return journal_.get(); }
+    // The rows so far are saved or given up: the journal goes. A running acquisition
+    // journals on in a fresh one.
+    void DiscardJournal();
+    // A recovered measurement keeps the journal it came from until it is saved or discarded.
+    void AdoptJournal(std::unique_ptr<RecoveryJournal> journal);
+
     // The online poll interval for a configured interval: never below 100 ms.
     static int PollIntervalFor(qint32 measInterval);
     // The measurement's row for a device row: each channel takes the device column its
@@ -82,6 +94,10 @@ private:
     // False for a row past the 49.7-day limit of the row times (and every row after it);
     // the first such row ends the acquisition with a message.
     bool WithinTimeLimit(const TDataRow& row);
+    // A fresh journal for the acquisition that starts (the previous one's rows were saved
+    // or given up before a new acquisition could begin).
+    void OpenJournal(quint8 mode);
+    void CloseJournal(bool keep);
 
     TMessungInfo& measurement_;
     TGlobalVars& settings_;
@@ -99,4 +115,7 @@ private:
     quint64 elapsedMs_ = 0;
     quint64 rowsReceived_ = 0;
     TZoltResult result_;
+    std::unique_ptr<RecoveryJournal> journal_;
+    QTimer* tmrJournal;
+    bool journalWarned_ = false;
 };

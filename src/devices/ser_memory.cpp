@@ -3,6 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
+bool ParseRecordCounts(const QString& reply, std::array<qint64, kSerChannels>& counts) {
+    QString rest = reply.mid(2) + QLatin1Char(',');
+    for (int c = 0; c < kSerChannels; ++c) {
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        bool ok = false;
+        const qint64 n = comma < 0 ? -1 : rest.left(comma).trimmed().toLongLong(&ok);
+        if (!ok || n < 0 || n > 0xFFFFFFFFll) return false;
+        counts[c] = n;
+        rest = rest.mid(comma + 1);
+    }
+    return true;
+}
+
+bool ParseRecordLine(const QString& line, qint64& dt, qint64& degrees) {
+    const qsizetype comma = line.indexOf(QLatin1Char(','));
+    bool okT = false, okV = false;
+    dt = line.left(comma).trimmed().toLongLong(&okT);
+    degrees = line.mid(comma + 1).trimmed().toLongLong(&okV);
+    return comma >= 0 && okT && okV && dt >= 0 && dt <= 0xFFFFFFFFll && degrees >= INT32_MIN / 10 &&
+           degrees <= INT32_MAX / 10;
+}
+
 TSerRows MergeMemoryRecords(const TSerMemory& memory) {
     struct Item {
         quint32 time;

@@ -2,6 +2,7 @@
 
 #include "model/data_row.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <array>
@@ -42,6 +43,13 @@ struct TSerRows {
     std::size_t count() const { return delivered.size(); }
     bool has(std::size_t row, int channel) const { return (delivered[row] >> (channel - 1)) & 1u; }
 };
+
+// The reply to "N?" ("N=12,0,3,..."): the record count of each channel, 0 to 2^32 - 1.
+// False for a reply that does not hold six such counts.
+bool ParseRecordCounts(const QString& reply, std::array<qint64, kSerChannels>& counts);
+// One record line of a channel's read-out: "<ms since the record before>,<whole degrees>".
+// False for a line that is not, or whose numbers do not fit a row.
+bool ParseRecordLine(const QString& line, qint64& dt, qint64& degrees);
 
 // One row per distinct record time; a channel's entry is the value of its last record
 // with that time (channels taken 1 to 6, records in order), 0 where it has none.

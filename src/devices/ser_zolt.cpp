@@ -393,17 +393,9 @@ TZoltResult TSerZolt::ReadStoredRecords(TSerMemory& memory) {
     if (reply.isEmpty())
         return ReadOutError(TZoltResult::Code::NoDevice, tr("Das Zolt antwortet nicht."));
     std::array<qint64, kSerChannels> counts{};
-    QString rest = reply.mid(2) + QLatin1Char(',');
-    for (int c = 0; c < kSerChannels; ++c) {
-        const qsizetype comma = rest.indexOf(QLatin1Char(','));
-        bool ok = false;
-        const qint64 n = comma < 0 ? -1 : rest.left(comma).trimmed().toLongLong(&ok);
-        if (!ok || n < 0 || n > 0xFFFFFFFFll)
-            return ReadOutError(TZoltResult::Code::Incomplete,
-                                tr("Ungültige Anzahl der Datensätze gelesen (\"%1\").").arg(reply));
-        counts[c] = n;
-        rest = rest.mid(comma + 1);
-    }
+    if (!ParseRecordCounts(reply, counts))
+        return ReadOutError(TZoltResult::Code::Incomplete,
+                            tr("Ungültige Anzahl der Datensätze gelesen (\"%1\").").arg(reply));
 
     bool connected = true;
     for (int c = 0; c < kSerChannels; ++c) {
@@ -442,12 +434,8 @@ TZoltResult TSerZolt::ReadStoredRecords(TSerMemory& memory) {
         quint64 time = 0;
         for (qsizetype i = 0; i < take; ++i) {
             const QString& line = lines[i];
-            const qsizetype comma = line.indexOf(QLatin1Char(','));
-            bool okT = false, okV = false;
-            const qint64 dt = line.left(comma).trimmed().toLongLong(&okT);
-            const qint64 v = line.mid(comma + 1).trimmed().toLongLong(&okV);
-            if (comma < 0 || !okT || !okV || dt < 0 || dt > 0xFFFFFFFFll || v < INT32_MIN / 10 ||
-                v > INT32_MAX / 10)
+            qint64 dt = 0, v = 0;
+            if (!ParseRecordLine(line, dt, v))
                 return ReadOutError(TZoltResult::Code::Incomplete,
                                     tr("Ungültiger Datensatz %1 für Kanal %2 gelesen (\"%3\").")
                                         .arg(i + 1)

@@ -17,8 +17,9 @@ public:
         int afterDownload = 150;
         int afterStart = 1000;
     };
-    // How long an online measurement tolerates a silent device before it gives up.
-    static constexpr quint32 kSilenceLimitMs = 3000;
+    // How long an online measurement tolerates a silent device before it gives up: a
+    // pulled-out logger ends the measurement, with its message, within two seconds.
+    static constexpr quint32 kSilenceLimitMs = 1500;
 
     TUSBZolt(quint8 zoltType, bool InitNow = true);
     // The waits for every device created from now on (tests shorten them).

@@ -109,13 +109,23 @@ std::uint32_t DeviceFunctions::EP2In(std::uint8_t* buffer, std::uint16_t length)
         buffer = readBack_.data();
     }
     const auto start = clock_();
+    // A device that stops answering the ready poll altogether is gone (unplugged): waiting
+    // the whole reply time for it would only freeze the caller. A glitch is forgiven.
+    int unanswered = 0;
     for (;;) {
-        if (RdRAM(ReadyByte) != 0) {
+        std::uint8_t ready[Transport::MaxVendorBytes] = {};
+        VendorRequestRecord record;
+        record.value = ReadyByte;
+        record.length = 1;
+        record.direction = VendorRequestRecord::DeviceToHost;
+        const bool answered = transport_.VendorRequest(record, ready);
+        if (answered && ready[0] != 0) {
             bulkReadBlock(buffer, length);
             if (trace_) trace_(TraceDirection::In, buffer, length);
             return 1;
         }
-        if (clock_() - start > ReplyWait) {
+        unanswered = answered ? 0 : unanswered + 1;
+        if (unanswered >= MaxUnansweredPolls || clock_() - start > ReplyWait) {
             std::memset(buffer, 0, length);
             if (trace_) trace_(TraceDirection::NoReply, buffer, 0);
             return 0;

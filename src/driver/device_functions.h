@@ -23,8 +23,11 @@ public:
     static constexpr std::size_t BufferSize = 8192;
     static constexpr std::uint16_t ControlRegister = 0x7F92; // 1 holds the processor in reset
     static constexpr std::uint16_t ReadyByte = 0x1FB9;       // non-zero: a reply waits on EP2
-    // How long EP2In waits for the ready byte.
-    static constexpr std::chrono::milliseconds ReplyWait{3000};
+    // How long EP2In waits for the ready byte: the firmware answers within milliseconds, and
+    // a caller (the user interface) must never freeze for more than two seconds.
+    static constexpr std::chrono::milliseconds ReplyWait{1500};
+    // Ready polls in a row that the transport could not carry before a reply is given up.
+    static constexpr int MaxUnansweredPolls = 3;
 
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // Every message sent on EP2 (Out), every reply fetched (In) and every reply that did

@@ -4,6 +4,7 @@
 
 #include "driver/calibrate_form.h"
 #include "driver/device_functions.h"
+#include "driver/faulty_transport.h"
 #include "driver/libusb_transport.h"
 #include "driver/simulated_device.h"
 
@@ -69,10 +70,20 @@ DeviceFunctions& functions() {
     const QString usbId = qEnvironmentVariable("ZOLT3_USB_ID");
     // ZOLT3_TRACE names a file that receives the message traffic, for diagnosis.
     const QString tracePath = qEnvironmentVariable("ZOLT3_TRACE");
-    const QString key = kind + QLatin1Char('|') + usbId + QLatin1Char('|') + tracePath;
+    const QByteArray fault = qgetenv("ZOLT3_FAIL_TRANSFER");
+    const QString key = kind + QLatin1Char('|') + usbId + QLatin1Char('|') + tracePath +
+                        QLatin1Char('|') + QString::fromLatin1(fault);
     if (!library.functions || key != library.key) {
         library.functions.reset();
         library.transport = makeTransport(kind, usbId);
+        std::uint64_t failAt = 0;
+        bool andAfter = false;
+        if (zolt3::FaultyTransport::parse(fault.constData(), failAt, andAfter))
+            library.transport = std::make_unique<zolt3::FaultyTransport>(
+                std::move(library.transport), failAt, andAfter);
+        else if (!fault.isEmpty())
+            warn(QStringLiteral("ignoring ZOLT3_FAIL_TRANSFER=%1 (expected k or k+)")
+                     .arg(QString::fromLatin1(fault)));
         library.functions = std::make_unique<DeviceFunctions>(*library.transport);
         library.functions->setTrace([tracePath](DeviceFunctions::TraceDirection d,
                                                 const std::uint8_t* bytes, std::size_t n) {

@@ -86,3 +86,22 @@ QString DataFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
+
+namespace {
+QString& recoveryFolderOverride() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString RecoveryFolder() {
+    if (!recoveryFolderOverride().isEmpty()) return recoveryFolderOverride();
+    // The program's AppDataLocation, named here so zoltctl (another application name) finds
+    // the same folder.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Trelwin/Zolt/recovery");
+}
+
+void SetRecoveryFolderOverride(const QString& folder) {
+    recoveryFolderOverride() = folder;
+}

@@ -28,3 +28,10 @@ QString UserConfigFolder();
 // exists, or when the program is not installed and could make it; otherwise the user's
 // documents folder.
 QString DataFolder();
+
+// Where acquisitions keep their recovery journals: the program's data folder in the user's
+// data location (XDG_DATA_HOME moves it) + "recovery", without a trailing "/". zoltctl
+// shares it with the program.
+QString RecoveryFolder();
+// Makes RecoveryFolder() answer `folder` (tests); empty restores it.
+void SetRecoveryFolderOverride(const QString& folder);

@@ -9,12 +9,15 @@
 #include "dialogs/trigger_zolt_form.h"
 #include "driver/zolt3.h"
 #include "model/messung_info.h"
+#include "model/recovery_journal.h"
 #include "model/referenz_info.h"
 #include "platform/dialogs.h"
 #include "platform/gui/busy_progress.h"
 #include "platform/gui/busy_work.h"
 #include "platform/gui/menu_bar.h"
 #include "platform/gui/window_placement.h"
+#include "platform/locale_text.h"
+#include "platform/ole_date.h"
 #include "platform/program_folder.h"
 #include "platform/settings_backend.h"
 #include "platform/window_geometry.h"
@@ -127,6 +130,45 @@ void TMainForm::Start(const QStringList& arguments) {
     // A file that cannot be opened has said why; an empty measurement takes its place.
     if (arguments.size() != 1 || !OpenMeasurement(arguments.first()))
         FActions[QStringLiteral("actMeasurementNew")]->trigger();
+}
+
+void TMainForm::OfferRecovery() {
+    for (const QString& path : RecoveryJournal::Find(RecoveryFolder())) {
+        // Held by another instance that still measures (or already recovered it).
+        auto journal = RecoveryJournal::Adopt(path, nullptr);
+        if (!journal) continue;
+        JournalContents contents;
+        // Not one of ours, or it holds nothing: left alone or gone.
+        if (!RecoveryJournal::Read(path, contents, nullptr)) continue;
+        if (contents.Rows.empty()) {
+            journal->Remove();
+            continue;
+        }
+        const QDateTime start = fromOleDate(contents.Header.StartTime);
+        const auto answer = dialogs().message(
+            tr("Wiederherstellen"),
+            tr("Eine nicht gespeicherte Messung vom %1, %2 mit %3 Werten wurde gefunden. "
+               "Wiederherstellen?\n\nNein verwirft die Werte, Abbrechen fragt beim nächsten "
+               "Start wieder.")
+                .arg(QLocale().toString(start.date(), QLocale::ShortFormat),
+                     LongTimeText(start.time()),
+                     QLocale().toString(qlonglong(contents.Rows.size()))),
+            Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel, Dialogs::Answer::Yes,
+            Dialogs::Owner::MainWindow);
+        if (answer == Dialogs::Answer::No) {
+            journal->Remove();
+            continue;
+        }
+        if (answer != Dialogs::Answer::Yes) continue;
+        TMessungFrame* view = NewMeasurementPage();
+        RecoveryJournal::Rebuild(contents, view->Measurement());
+        view->acquisition().AdoptJournal(std::move(journal));
+        view->RefreshFromMeasurement(true);
+        pctrlMain->setTabText(pctrlMain->currentIndex(), tr("Wiederhergestellte Messung"));
+        view->SetStatusText(tr("Wiederhergestellt: %1 Werte").arg(contents.Rows.size()));
+        // In no file yet: closing asks, saving ends the journal.
+        view->setProperty(kSavedState, QString());
+    }
 }
 
 // ---------------------------------------------------------------- actions and menus
@@ -493,8 +535,11 @@ bool TMainForm::MayCloseActivePage() {
     if (TMessungFrame* page = ActiveMeasurementPage()) {
         // Rows that arrive after the question would be lost unasked.
         if (page->acquisition().IsRunning()) page->acquisition().Stop(true);
-        if (page->property(kSavedState).toString() == measurementState(page->Measurement()))
+        page->GiveUpRowsOnClose(false);
+        if (page->property(kSavedState).toString() == measurementState(page->Measurement())) {
+            page->GiveUpRowsOnClose(true);
             return true;
+        }
         const QString name = pctrlMain->tabText(pctrlMain->currentIndex());
         switch (dialogs().message(tr("Bestätigen"),
                                   tr("Die Messung \"%1\" wurde nicht gespeichert.\nWollen Sie "
@@ -507,6 +552,7 @@ bool TMainForm::MayCloseActivePage() {
             SaveMeasurement(IsTextExport(page->Measurement().FileName));
             return page->property(kSavedState).toString() == measurementState(page->Measurement());
         case Dialogs::Answer::No:
+            page->GiveUpRowsOnClose(true);
             return true;
         default:
             return false;
@@ -608,7 +654,11 @@ void TMainForm::SaveMeasurement(bool saveAs) {
         SetActiveTabCaption(page->Measurement().FileName);
         // A text export holds neither markers, fields nor password: the measurement itself
         // is still unsaved.
-        if (!IsTextExport(page->Measurement().FileName)) MarkMeasurementSaved(page);
+        if (!IsTextExport(page->Measurement().FileName)) {
+            MarkMeasurementSaved(page);
+            // A running acquisition's journal holds rows the file does not have yet.
+            if (!page->acquisition().IsRunning()) page->acquisition().DiscardJournal();
+        }
     }
 }
 
@@ -620,6 +670,7 @@ void TMainForm::DeleteMeasurement() {
             Dialogs::Answer::No, Dialogs::Owner::MainWindow))
         return;
     const QString file = page->Measurement().FileName;
+    page->GiveUpRowsOnClose(true);
     CloseActiveTab();
     if (!file.isEmpty() && QFile::exists(file) && !QFile::remove(file))
         dialogs().warning(tr("Info"), tr("Datei \"%1\" konnte nicht gelöscht werden!").arg(file),

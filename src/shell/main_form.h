@@ -37,6 +37,8 @@ public:
 
     // Start-up work that needs the finished window: language, caption, command line.
     void Start(const QStringList& arguments);
+    // Offers each measurement that a crash or kill left in a journal as a page of its own.
+    void OfferRecovery();
 
     QAction* action(const QString& name) const override;
     TGlobalVars& settings() override { return *FSettings; }

@@ -156,6 +156,7 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
 // until the page itself goes.
 TMessungFrame::~TMessungFrame() {
     if (FAcquisition && FAcquisition->IsRunning()) FAcquisition->Stop(true);
+    if (FAcquisition && FGiveUpRows) FAcquisition->DiscardJournal();
     FAcquisition.reset();
 }
 
@@ -593,6 +594,7 @@ void TMessungFrame::SetStatusText(const QString& text) {
 void TMessungFrame::ClearMeasurement() {
     FMeasurement->ClearRows();
     FRangeStats->Invalidate();
+    FAcquisition->DiscardJournal();
     FValueModel->setLineCount(0);
     lvCurves->clear();
     comboChannel->clear();

@@ -88,7 +88,11 @@ public:
     // the temperature cursor. `autoRepeat` marks the events of a key held down.
     bool HandleKeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false);
     bool HandleKeyUp(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false);
+    // Empties the rows; they are given up, and their journal with them.
     void ClearMeasurement();
+    // The page goes because its rows were saved or given up: its journal goes with it.
+    // Otherwise a closed page leaves the journal for the next start.
+    void GiveUpRowsOnClose(bool on) { FGiveUpRows = on; }
     // One delivered row: device columns mapped to channels, appended to chart, measurement
     // and value list.
     void HandleDataRow(const TDataRow& source);
@@ -226,6 +230,7 @@ protected:
     std::unique_ptr<TAnalyseInfo> FAnalysis;
     std::unique_ptr<TAcquisition> FAcquisition;
     bool FRunning = false;
+    bool FGiveUpRows = false;
     bool FAutoScale = false;
     bool FShowReference = false;
     qint64 FTimeWindowMs = 10000;

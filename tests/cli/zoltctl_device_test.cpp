@@ -2,16 +2,19 @@
 // the simulated USB logger (and the serial simulator where it is built).
 
 #include "model/messung_info.h"
+#include "model/recovery_journal.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -43,6 +46,8 @@ protected:
         env_.insert("LC_ALL", "C");
         // The user's settings of this run live in the test's folder.
         env_.insert("XDG_CONFIG_HOME", path("config"));
+        // ... and so do the journals of its acquisitions.
+        env_.insert("XDG_DATA_HOME", path("data"));
         // Channels 1 and 3 of the simulated logger at steady temperatures; 50 stored
         // records, 2 s apart.
         const std::pair<const char*, const char*> sim[] = {
@@ -451,4 +456,148 @@ TEST_F(ZoltctlDevice, SerialClockAndPreparation) {
     const Outcome gone = run({"clock", "--port", "3"});
     EXPECT_EQ(gone.exitCode, 1);
     EXPECT_TRUE(gone.err.contains("antwortet nicht")) << gone.err.toStdString();
+}
+
+// zoltctl killed at random moments of a measurement loses at most the last second: every
+// row it printed more than a second before the kill comes back from its journal,
+// identical. ZOLT_KILL_ROUNDS sets how often (a few here; many by hand).
+TEST_F(ZoltctlDevice, KilledMeasurementComesBackUpToItsLastSecond) {
+    // Changing values, so a row in the wrong place shows.
+    env_.remove("ZOLT3_SIM_NOISE");
+    env_.remove("ZOLT3_SIM_CURVE1");
+    env_.remove("ZOLT3_SIM_CURVE3");
+    const int rounds = qEnvironmentVariableIsSet("ZOLT_KILL_ROUNDS")
+                           ? std::max(1, qEnvironmentVariableIntValue("ZOLT_KILL_ROUNDS"))
+                           : 3;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const qint64 killAt = 300 + random.bounded(3500);
+        QProcess p;
+        start(p, {"measure", path("never.zolt")});
+        p.setReadChannel(QProcess::StandardError);
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray pending;
+        std::vector<std::pair<qint64, QString>> printed; // arrival time, row line
+        const auto collect = [&] {
+            pending += p.readAllStandardError();
+            for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
+                const QString line = QString::fromUtf8(pending.left(nl));
+                if (line.contains(" s  Kanal ")) printed.emplace_back(clock.elapsed(), line);
+            }
+        };
+        while (clock.elapsed() < killAt && p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(10);
+            collect();
+        }
+        collect();
+        const qint64 killed = clock.elapsed();
+        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << "killed, not ended";
+
+        const Outcome listed = run({"recover", "--list"});
+        ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+        const QStringList lines = QString::fromUtf8(listed.out).split('\n', Qt::SkipEmptyParts);
+        const auto due = std::count_if(printed.begin(), printed.end(),
+                                       [&](const auto& row) { return row.first < killed - 1000; });
+        if (lines.isEmpty()) {
+            // Killed before the journal was made: then nothing had been printed either.
+            EXPECT_EQ(due, 0);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1) << listed.out.toStdString();
+        const QString journal = lines.first().section('\t', 0, 0);
+        const QString out = path(QStringLiteral("recovered%1.zolt").arg(round));
+        const Outcome r = run({"recover", journal, out});
+        if (r.exitCode == 1 && due == 0) continue; // no row had reached the journal yet
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(journal)) << "recovered: the journal is done";
+
+        ScopedScriptedDialogs quiet;
+        TMessungInfo m;
+        ASSERT_TRUE(m.Load(out));
+        ASSERT_GE(m.RowCount(), due);
+        EXPECT_LE(m.RowCount(), static_cast<int>(printed.size()) + 1) << "no made-up rows";
+        for (int i = 0; i < due; ++i) {
+            QString line = QString::number(m.GetTime(i) / 1000.0, 'f', 2) + " s";
+            for (int c = 0; c < m.ChannelCount(); ++c)
+                line += QStringLiteral("  %1: %2 °C")
+                            .arg(m.GetChannel(c)->Name,
+                                 QString::number(m.GetValue(i, c) / 10.0, 'f', 1));
+            ASSERT_EQ(line, printed[i].second) << "row " << i;
+        }
+    }
+}
+
+// What recover cannot use it refuses with its reason and leaves alone; a journal cut short
+// gives its whole rows, says what it dropped, and goes unless it is to be kept.
+TEST_F(ZoltctlDevice, RecoverTakesWhatIsWholeAndRefusesTheRest) {
+    const QString folder = path("data/Trelwin/Zolt/recovery");
+    JournalHeader header;
+    header.StartTime = 46000.5;
+    header.Channels = {{QStringLiteral("Ofen"), 2}};
+    QString journal;
+    {
+        auto j = RecoveryJournal::Create(folder, header, nullptr);
+        ASSERT_TRUE(j);
+        journal = j->Path();
+        j->Append({0, 11, 215});
+        j->Append({500, 12, 217});
+    }
+    const QString empty = folder + "/empty.zjournal";
+    const QString foreign = folder + "/foreign.zjournal";
+    for (const auto& [file, bytes] :
+         {std::pair{empty, RecoveryJournal::FileMagic() + RecoveryJournal::EncodeHeader(header)},
+          std::pair{foreign, QByteArray("ZOLT not a journal")}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Cut inside a third row, as a kill leaves it.
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(RecoveryJournal::EncodeRow({1000, 13, 219}).left(7));
+    }
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* says;
+    } refused[] = {
+        {{"recover"}, 2, "Es fehlen JOURNAL und AUS."},
+        {{"recover", "--list", "x"}, 2, "Unerwartetes Argument"},
+        {{"recover", journal, path("r.pdf")}, 2, "AUS muss auf .zolt, .txt oder .json enden"},
+        {{"recover", foreign, path("r.zolt")}, 3, "keine Wiederherstellungsdatei"},
+        {{"recover", empty, path("r.zolt")}, 1, "enthält keine Messwerte"},
+        {{"recover", path("missing.zjournal"), path("r.zolt")}, 3, "kann nicht gelesen werden"},
+    };
+    for (const auto& c : refused) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("r.zolt")));
+    EXPECT_TRUE(QFile::exists(foreign) && QFile::exists(empty)) << "left alone";
+
+    const Outcome listed = run({"recover", "--list"});
+    ASSERT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out.count('\n'), 3) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains("\t2 Zeilen\t1 Kanäle\t")) << listed.out.toStdString();
+
+    Outcome r = run({"recover", QFileInfo(journal).fileName(), path("r.json"), "--keep"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("7 Bytes am Ende")) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(journal)) << "--keep";
+    const QJsonObject doc = info(path("r.json"));
+    EXPECT_EQ(channelNames(doc), QStringList{"Ofen"});
+    EXPECT_EQ(doc["Rows"].toArray(), (QJsonArray{QJsonArray{0, 215}, QJsonArray{500, 217}}));
+
+    r = run({"recover", journal, path("r.zolt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(journal)) << "written out: the journal is done";
+    EXPECT_EQ(info(path("r.zolt"))["RowCount"].toInt(), 2);
 }

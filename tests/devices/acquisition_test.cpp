@@ -3,13 +3,16 @@
 #include "devices/usb_zolt.h"
 #include "devices/zolt.h"
 #include "model/messung_info.h"
+#include "model/recovery_journal.h"
 #include "platform/settings_backend.h"
 #include "settings/global_vars.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_env.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -77,6 +80,8 @@ protected:
                                                   lastType = type;
                                                   auto* d = new FakeZolt(channels);
                                                   d->released = &released;
+                                                  d->stored = nextStored;
+                                                  d->startResult = nextStart;
                                                   lastDevice = d;
                                                   return d;
                                               });
@@ -91,6 +96,8 @@ protected:
     QList<bool> running;
     int readouts = 0, created = 0, released = 0, lastType = -1;
     FakeZolt* lastDevice = nullptr;
+    quint32 nextStored = 3; // for the devices made from here on
+    TZoltResult nextStart;
 };
 } // namespace
 
@@ -326,4 +333,106 @@ TEST_F(AcquisitionTest, ResultSaysWhatFailed) {
             EXPECT_EQ(readoutResult.code, c.code) << "the page hears it: " << c.what;
         }
     }
+}
+
+// Every acquisition keeps its rows in a journal until they are saved or given up; one that
+// got nothing leaves none.
+TEST_F(AcquisitionTest, RowsStayInAJournalUntilSavedOrGivenUp) {
+    ScopedScriptedDialogs d;
+    d.requireOkAnswers(false);
+    TemporaryRecoveryFolder folder;
+    struct Case {
+        const char* what;
+        quint8 mode;
+        quint32 stored;
+        bool startFails;
+        bool lose;
+        bool journalKept;
+    } cases[] = {
+        {"online, stopped", 0, 0, false, false, true},
+        {"online, connection lost", 0, 0, false, true, true},
+        {"online, no device", 0, 0, true, false, false},
+        {"read-out", 1, 3, false, false, true},
+        {"read-out of an empty memory", 1, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        measurement.ClearRows();
+        rows.clear();
+        settings.SetZoltType(1);
+        settings.SetZoltMode(c.mode);
+        measurement.StartTime = 46001.25;
+        auto a = make({true, false, true});
+        nextStored = c.stored;
+        nextStart = c.startFails ? TZoltResult::Failed(TZoltResult::Code::NoDevice,
+                                                       QStringLiteral("fehlt"), true)
+                                 : TZoltResult();
+        a->Start();
+        if (c.mode == 0 && !c.startFails) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() >= 3; }, 5000));
+            if (c.lose)
+                lastDevice->Lose(QStringLiteral("weg"));
+            else
+                a->Stop();
+        }
+        if (!c.journalKept) {
+            EXPECT_EQ(a->Journal(), nullptr);
+            EXPECT_TRUE(RecoveryJournal::Find(folder.path()).isEmpty());
+            continue;
+        }
+        ASSERT_NE(a->Journal(), nullptr);
+        const QString path = a->Journal()->Path();
+        EXPECT_TRUE(RecoveryJournal::IsLive(path)) << "held while its page has the rows";
+        JournalContents contents;
+        ASSERT_TRUE(RecoveryJournal::Read(path, contents, nullptr));
+        EXPECT_EQ(contents.Header.Mode, c.mode);
+        EXPECT_EQ(contents.Header.StartTime, 46001.25);
+        EXPECT_EQ(contents.Rows, rows) << "every delivered row, as delivered";
+        TMessungInfo rebuilt;
+        RecoveryJournal::Rebuild(contents, rebuilt);
+        ASSERT_EQ(rebuilt.RowCount(), measurement.RowCount());
+        for (int r = 0; r < rebuilt.RowCount(); ++r)
+            EXPECT_EQ(rebuilt.GetRow(r), measurement.GetRow(r));
+        EXPECT_EQ(rebuilt.GetChannel(1)->Name, measurement.GetChannel(1)->Name);
+
+        a->DiscardJournal();
+        EXPECT_EQ(a->Journal(), nullptr);
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+// A page closed without a decision (the program is ended from outside) leaves its journal
+// for the next start; a new acquisition gives up the previous one's.
+TEST_F(AcquisitionTest, AJournalOutlivesItsPageButNotTheNextAcquisition) {
+    TemporaryRecoveryFolder folder;
+    settings.SetZoltType(1);
+    settings.SetZoltMode(1);
+    auto a = make({true, true});
+    a->Start();
+    const QString first = a->Journal()->Path();
+    a->Start();
+    EXPECT_FALSE(QFile::exists(first));
+    const QString second = a->Journal()->Path();
+    a.reset();
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_FALSE(RecoveryJournal::IsLive(second));
+}
+
+TEST_F(AcquisitionTest, AMeasurementRunsOnWithoutAJournalAndSaysSo) {
+    ScopedScriptedDialogs d;
+    d.requireOkAnswers(false);
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const QString previous = RecoveryFolder();
+    SetRecoveryFolderOverride(dir.filePath("file/recovery"));
+    settings.SetZoltType(1);
+    settings.SetZoltMode(1);
+    auto a = make({true, true});
+    EXPECT_EQ(a->Start(), TAcquisition::Outcome::ReadOut);
+    SetRecoveryFolderOverride(previous);
+    EXPECT_EQ(measurement.RowCount(), 3);
+    ASSERT_EQ(d.messages().size(), 1u);
+    EXPECT_TRUE(d.messages()[0].text.startsWith(
+        "Die Messwerte werden ohne Wiederherstellungsdatei aufgezeichnet"));
 }

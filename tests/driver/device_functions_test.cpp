@@ -1,4 +1,5 @@
 #include "driver/device_functions.h"
+#include "driver/faulty_transport.h"
 #include "driver/recording_transport.h"
 #include "driver_test_support.h"
 
@@ -113,15 +114,48 @@ TEST_F(DeviceFunctionsTest, EP2InWaitsForTheReadyByteThenReads) {
     EXPECT_EQ(Bytes(buffer, buffer + 3), (Bytes{1, 2, 3}));
 }
 
-TEST_F(DeviceFunctionsTest, EP2InGivesUpAfterThreeSecondsWithZeros) {
+TEST_F(DeviceFunctionsTest, EP2InGivesUpAfterItsReplyWaitWithZeros) {
+    // The device answers every poll, but its ready byte never comes.
+    for (int i = 0; i < 100; ++i)
+        transport.vendorReply({0});
     std::uint8_t buffer[4] = {9, 9, 9, 9};
     EXPECT_EQ(f.EP2In(buffer, 4), 0u);
-    // 100 ms per clock reading: about thirty polls, never a bulk read.
+    // 100 ms per clock reading: a poll per 100 ms of the wait, never a bulk read.
     const auto polls = transport.requests(Op::Vendor).size();
-    EXPECT_GE(polls, 29u);
-    EXPECT_LE(polls, 31u);
+    const auto expected = static_cast<std::size_t>(DeviceFunctions::ReplyWait.count() / 100);
+    EXPECT_GE(polls, expected - 1);
+    EXPECT_LE(polls, expected + 1);
     EXPECT_TRUE(transport.requests(Op::BulkRead).empty());
     EXPECT_EQ(Bytes(buffer, buffer + 4), Bytes(4, 0));
+}
+
+// A device whose requests fail (unplugged) is not waited for; a single failed poll is.
+TEST_F(DeviceFunctionsTest, EP2InGivesUpAtOnceOnADeviceThatIsGone) {
+    const struct {
+        const char* what;
+        const char* fault;
+        bool replied;
+    } cases[] = {{"gone", "1+", false}, {"one glitch", "1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto inner = std::make_unique<RecordingTransport>();
+        inner->vendorReply({0}).vendorReply({1}).bulkReply({7, 7});
+        RecordingTransport* recorded = inner.get();
+        std::uint64_t at = 0;
+        bool after = false;
+        ASSERT_TRUE(FaultyTransport::parse(c.fault, at, after));
+        FaultyTransport faulty(std::move(inner), at, after);
+        DeviceFunctions g{faulty, [this] { return clock(); }};
+        std::uint8_t buffer[2] = {9, 9};
+        EXPECT_EQ(g.EP2In(buffer, 2), c.replied ? 1u : 0u);
+        if (c.replied) {
+            EXPECT_EQ(Bytes(buffer, buffer + 2), (Bytes{7, 7}));
+        } else {
+            EXPECT_EQ(faulty.requests(),
+                      static_cast<std::uint64_t>(DeviceFunctions::MaxUnansweredPolls));
+            EXPECT_TRUE(recorded->requests().empty());
+        }
+    }
 }
 
 TEST_F(DeviceFunctionsTest, ProgStartAndProgReset) {

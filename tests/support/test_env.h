@@ -24,6 +24,18 @@ private:
     QTemporaryDir dir_;
 };
 
+// Puts RecoveryFolder() into a fresh temporary folder for the scope.
+class TemporaryRecoveryFolder {
+public:
+    TemporaryRecoveryFolder() : previous_(RecoveryFolder()) { SetRecoveryFolderOverride(path()); }
+    ~TemporaryRecoveryFolder() { SetRecoveryFolderOverride(previous_); }
+    QString path() const { return dir_.filePath(QStringLiteral("recovery")); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
 // Sets the default locale for the scope (the German examples need ",").
 class LocaleScope {
 public:

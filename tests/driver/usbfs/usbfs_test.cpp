@@ -302,6 +302,10 @@ protected:
 
     // Moves on 100 ms per reading so a wait for the ready byte ends after 30 polls.
     std::chrono::steady_clock::time_point clock() { return now_ += std::chrono::milliseconds(100); }
+    // The time the device functions have waited on that clock so far.
+    std::chrono::milliseconds waited() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch());
+    }
 
     EmulatedDevice device;
     QuietMessages messages;
@@ -425,6 +429,47 @@ TEST_F(UsbfsTest, ADeviceThatDisappearsGivesZeros) {
         f->DownloadIntelHex(QCoreApplication::applicationDirPath() + QStringLiteral("/Zolt3.hex")),
         0u);
     EXPECT_TRUE(messages.last.startsWith(QStringLiteral("Verify Error :0000")));
+}
+
+// The cable pulled at every request of a sample and of a parameter read: nothing waits for
+// a device that is gone, the requests before the pull read true values, and nothing the
+// device did not send is read as one.
+TEST_F(UsbfsTest, UnpluggedAtEveryRequestNeverWaitsAndReadsNoGarbage) {
+    f->ProgReset();
+    ASSERT_EQ(f->ProgStart(), 1);
+    struct Sample {
+        std::uint16_t read = 0, memory = 0;
+        std::uint16_t temp1 = 0;
+        std::uint32_t simple = 0;
+        std::uint16_t simpleOk = 0;
+        bool operator==(const Sample&) const = default;
+    };
+    const auto sample = [&] {
+        Sample s;
+        s.read = f->ReadTemp();
+        s.temp1 = f->GetTemp(1);
+        s.simpleOk = f->ReadSimple(12, s.simple);
+        return s;
+    };
+    device.clearSeen();
+    const Sample clean = sample();
+    ASSERT_EQ(clean.read, 1);
+    ASSERT_EQ(clean.simpleOk, 1);
+    const int urbs = static_cast<int>(device.seen().size());
+    for (int k = 0; k <= urbs; ++k) {
+        SCOPED_TRACE(k);
+        device.unplugAfter(k);
+        const auto before = waited();
+        const Sample s = sample();
+        EXPECT_LT((waited() - before).count(), 2000) << "no wait for a device that is gone";
+        // The built-in curve moves with the clock: a true reading lies near the clean one.
+        if (s.read == 1) EXPECT_NEAR(s.temp1, clean.temp1, 30);
+        if (s.read != 1) EXPECT_EQ(s.temp1, 0) << "no value the device did not send";
+        if (s.simpleOk == 1) EXPECT_EQ(s.simple, clean.simple);
+        if (s.simpleOk != 1) EXPECT_EQ(s.simple, 0u);
+        device.unplugAfter(-1);
+        ASSERT_EQ(f->ProgStart(), 1) << "plugged in again";
+    }
 }
 
 } // namespace

@@ -1,0 +1,418 @@
+#include "model/recovery_journal.h"
+
+#include "model/messung_info.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+enum Kind : quint8 { kHeader = 1, kRow = 2 };
+// A record: kind (1), payload length (4), payload, CRC-32 of the three before (4).
+constexpr int kRecordOverhead = 9;
+// No record of ours comes near this; a larger length is damage.
+constexpr quint32 kMaxPayload = 1u << 20;
+const char kMagic[8] = {'Z', 'O', 'L', 'T', 'J', 'R', 'N', '\1'};
+
+const std::array<quint32, 256>& crcTable() {
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+quint32 crc32(const char* data, qsizetype size) {
+    const auto& t = crcTable();
+    quint32 c = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i)
+        c = t[(c ^ static_cast<quint8>(data[i])) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void put16(QByteArray& out, quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+void put32(QByteArray& out, quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+void putString(QByteArray& out, const QString& s) {
+    const QByteArray utf8 = s.toUtf8().left(0xFFFF);
+    put16(out, static_cast<quint16>(utf8.size()));
+    out.append(utf8);
+}
+
+// Appends a whole record around `payload` to `out`.
+void appendRecord(QByteArray& out, Kind kind, const QByteArray& payload) {
+    const qsizetype start = out.size();
+    out.append(static_cast<char>(kind));
+    put32(out, static_cast<quint32>(payload.size()));
+    out.append(payload);
+    put32(out, crc32(out.constData() + start, out.size() - start));
+}
+
+// Reads the fields of a payload; every read checks what is left.
+class Reader {
+public:
+    Reader(const char* data, qsizetype size) : p_(data), end_(data + size) {}
+    bool ok() const { return ok_; }
+    bool atEnd() const { return p_ == end_; }
+    template <typename T> T get() {
+        if (end_ - p_ < static_cast<qsizetype>(sizeof(T))) {
+            ok_ = false;
+            return T{};
+        }
+        const T v = qFromLittleEndian<T>(p_);
+        p_ += sizeof(T);
+        return v;
+    }
+    QString string() {
+        const quint16 n = get<quint16>();
+        if (!ok_ || end_ - p_ < n) {
+            ok_ = false;
+            return {};
+        }
+        const QString s = QString::fromUtf8(p_, n);
+        p_ += n;
+        return s;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+    bool ok_ = true;
+};
+
+bool decodeHeader(const char* data, qsizetype size, JournalHeader& h) {
+    Reader r(data, size);
+    h.StartTime = r.get<double>();
+    h.Interval = r.get<qint32>();
+    h.DeviceType = r.get<quint8>();
+    h.Mode = r.get<quint8>();
+    h.Origin = r.string();
+    const quint16 channels = r.get<quint16>();
+    h.Channels.clear();
+    for (quint16 i = 0; i < channels && r.ok(); ++i) {
+        JournalHeader::Channel c;
+        c.DeviceChannel = r.get<quint16>();
+        c.Name = r.string();
+        h.Channels.push_back(std::move(c));
+    }
+    return r.ok() && r.atEnd();
+}
+
+bool decodeRow(const char* data, qsizetype size, TDataRow& row) {
+    Reader r(data, size);
+    const quint16 cells = r.get<quint16>();
+    if (!r.ok() || size != 2 + qsizetype(cells) * 4 || cells == 0) return false;
+    row.resize(cells);
+    for (quint16 i = 0; i < cells; ++i)
+        row[i] = r.get<quint32>();
+    return true;
+}
+
+qint64 monotonicNow() {
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+QString errnoText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+} // namespace
+
+QByteArray RecoveryJournal::FileMagic() {
+    return QByteArray(kMagic, sizeof kMagic);
+}
+
+QByteArray RecoveryJournal::EncodeHeader(const JournalHeader& h) {
+    QByteArray payload;
+    char d[8];
+    qToLittleEndian(h.StartTime, d);
+    payload.append(d, 8);
+    put32(payload, static_cast<quint32>(h.Interval));
+    payload.append(static_cast<char>(h.DeviceType));
+    payload.append(static_cast<char>(h.Mode));
+    putString(payload, h.Origin);
+    put16(payload, static_cast<quint16>(h.Channels.size()));
+    for (const auto& c : h.Channels) {
+        put16(payload, c.DeviceChannel);
+        putString(payload, c.Name);
+    }
+    QByteArray out;
+    appendRecord(out, kHeader, payload);
+    return out;
+}
+
+QByteArray RecoveryJournal::EncodeRow(const TDataRow& row) {
+    QByteArray payload;
+    const quint16 cells = static_cast<quint16>(std::min<std::size_t>(row.size(), 0xFFFF));
+    put16(payload, cells);
+    for (quint16 i = 0; i < cells; ++i)
+        put32(payload, row[i]);
+    QByteArray out;
+    appendRecord(out, kRow, payload);
+    return out;
+}
+
+RecoveryJournal::RecoveryJournal(int fd, QString path, JournalHeader header, Clock clock)
+    : fd_(fd), path_(std::move(path)), header_(std::move(header)),
+      clock_(clock ? std::move(clock) : Clock(&monotonicNow)) {
+    lastWrite_ = lastSync_ = clock_();
+}
+
+std::unique_ptr<RecoveryJournal> RecoveryJournal::Create(const QString& folder,
+                                                         const JournalHeader& header,
+                                                         QString* error, Clock clock) {
+    if (!QDir().mkpath(folder)) {
+        if (error) *error = tr("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder);
+        return nullptr;
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // Never the name of a journal this process has had: a name stands for one acquisition.
+    static int next = 0;
+    for (int tries = 0; tries < 1000; ++tries) {
+        const int n = next++;
+        const QString path = QDir(folder).filePath(QStringLiteral("%1-%2-%3%4")
+                                                       .arg(stamp)
+                                                       .arg(::getpid())
+                                                       .arg(n)
+                                                       .arg(QLatin1String(kSuffix)));
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (error)
+                *error =
+                    tr("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(path, errnoText());
+            if (fd >= 0) ::close(fd);
+            return nullptr;
+        }
+        std::unique_ptr<RecoveryJournal> journal(new RecoveryJournal(fd, path, header, clock));
+        journal->pending_ = FileMagic() + EncodeHeader(header);
+        journal->Flush();
+        if (!journal->writeError_.isEmpty()) {
+            if (error) *error = journal->writeError_;
+            journal->Remove();
+            return nullptr;
+        }
+        return journal;
+    }
+    if (error) *error = tr("Im Ordner \"%1\" kann keine Datei angelegt werden.").arg(folder);
+    return nullptr;
+}
+
+std::unique_ptr<RecoveryJournal> RecoveryJournal::Adopt(const QString& path, QString* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = tr("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, errnoText());
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (error)
+            *error =
+                tr("Die Datei \"%1\" ist noch in einem laufenden Programm geöffnet.").arg(path);
+        ::close(fd);
+        return nullptr;
+    }
+    JournalContents contents;
+    Read(path, contents, nullptr);
+    return std::unique_ptr<RecoveryJournal>(
+        new RecoveryJournal(fd, path, contents.Header, Clock()));
+}
+
+RecoveryJournal::~RecoveryJournal() {
+    if (fd_ < 0) return;
+    Flush();
+    ::close(fd_);
+}
+
+void RecoveryJournal::Append(const TDataRow& row) {
+    if (fd_ < 0) return;
+    // Encoded in place: this runs for every row of an acquisition.
+    const quint16 cells = static_cast<quint16>(std::min<std::size_t>(row.size(), 0xFFFF));
+    const quint32 payload = 2 + 4u * cells;
+    const qsizetype start = pending_.size();
+    pending_.resize(start + kRecordOverhead + payload);
+    char* p = pending_.data() + start;
+    p[0] = static_cast<char>(kRow);
+    qToLittleEndian(payload, p + 1);
+    qToLittleEndian(cells, p + 5);
+    for (quint16 i = 0; i < cells; ++i)
+        qToLittleEndian(row[i], p + 7 + 4 * i);
+    qToLittleEndian(crc32(p, 5 + payload), p + 5 + payload);
+    Tick();
+}
+
+void RecoveryJournal::Tick() {
+    if (fd_ < 0) return;
+    const qint64 now = clock_();
+    if (!pending_.isEmpty() && now - lastWrite_ >= kWriteMs) {
+        lastWrite_ = now;
+        WritePending();
+    }
+    if (unsynced_ && now - lastSync_ >= kSyncMs) Sync();
+}
+
+void RecoveryJournal::Flush() {
+    if (fd_ < 0) return;
+    lastWrite_ = clock_();
+    WritePending();
+    if (unsynced_) Sync();
+}
+
+bool RecoveryJournal::WritePending() {
+    qsizetype done = 0;
+    while (done < pending_.size()) {
+        const ssize_t n = ::write(fd_, pending_.constData() + done, pending_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (writeError_.isEmpty())
+                writeError_ = tr("In die Datei \"%1\" kann nicht geschrieben werden: %2")
+                                  .arg(path_, errnoText());
+            // Kept for the next try; a full disk may have room again.
+            pending_.remove(0, done);
+            return false;
+        }
+        done += n;
+        unsynced_ = true;
+    }
+    pending_.clear();
+    return true;
+}
+
+void RecoveryJournal::Sync() {
+    lastSync_ = clock_();
+    unsynced_ = false;
+    ::fdatasync(fd_);
+    ++syncs_;
+}
+
+void RecoveryJournal::Remove() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    pending_.clear();
+    if (!path_.isEmpty()) QFile::remove(path_);
+}
+
+QStringList RecoveryJournal::Find(const QString& folder) {
+    QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files, QDir::Name);
+    QStringList paths;
+    for (const QString& name : names)
+        paths << dir.filePath(name);
+    return paths;
+}
+
+bool RecoveryJournal::IsLive(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool live = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return live;
+}
+
+bool RecoveryJournal::Parse(const QByteArray& bytes, JournalContents& out, QString* error) {
+    out = JournalContents{};
+    if (!bytes.startsWith(FileMagic())) {
+        if (error) *error = tr("Die Datei ist keine Wiederherstellungsdatei.");
+        return false;
+    }
+    const char* data = bytes.constData();
+    qsizetype at = sizeof kMagic;
+    const qsizetype size = bytes.size();
+    while (at < size) {
+        if (size - at < kRecordOverhead) break;
+        const quint8 kind = static_cast<quint8>(data[at]);
+        const quint32 length = qFromLittleEndian<quint32>(data + at + 1);
+        if (length > kMaxPayload || size - at - kRecordOverhead < qsizetype(length)) break;
+        const quint32 stored = qFromLittleEndian<quint32>(data + at + 5 + length);
+        if (crc32(data + at, 5 + length) != stored) break;
+        const char* payload = data + at + 5;
+        if (kind == kHeader && !out.HasHeader) {
+            if (!decodeHeader(payload, length, out.Header)) break;
+            out.HasHeader = true;
+        } else if (kind == kRow && out.HasHeader) {
+            TDataRow row;
+            if (!decodeRow(payload, length, row)) break;
+            out.Rows.push_back(std::move(row));
+        } else {
+            break;
+        }
+        at += kRecordOverhead + length;
+    }
+    out.DroppedBytes = size - at;
+    if (!out.HasHeader) {
+        if (error) *error = tr("Die Wiederherstellungsdatei enthält keine Messung.");
+        return false;
+    }
+    return true;
+}
+
+bool RecoveryJournal::Read(const QString& path, JournalContents& out, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out = JournalContents{};
+        if (error)
+            *error =
+                tr("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(path, file.errorString());
+        return false;
+    }
+    return Parse(file.readAll(), out, error);
+}
+
+void RecoveryJournal::Rebuild(const JournalContents& contents, TMessungInfo& m) {
+    const JournalHeader& h = contents.Header;
+    m.ClearRows();
+    const int channels =
+        static_cast<int>(std::min<std::size_t>(h.Channels.size(), TMessungInfo::kMaxChannels));
+    m.SetChannelCount(channels);
+    for (int i = 0; i < channels; ++i) {
+        TKanalInfo* channel = m.GetChannel(i);
+        channel->Name = h.Channels[i].Name;
+        channel->DeviceChannel = h.Channels[i].DeviceChannel;
+    }
+    m.StartTime = h.StartTime;
+    m.ReserveRows(static_cast<int>(contents.Rows.size()));
+    // As the acquisition maps a device row: each channel takes the entry its device
+    // channel names (0 where the row has none), then the measured flag.
+    TDataRow row(channels + 2);
+    for (const TDataRow& source : contents.Rows) {
+        row[0] = source[0];
+        for (int i = 0; i < channels; ++i) {
+            const quint16 dc = h.Channels[i].DeviceChannel;
+            row[i + 1] = dc < source.size() ? source[dc] : 0;
+        }
+        row[channels + 1] = 1;
+        m.AddRow(row);
+    }
+}
