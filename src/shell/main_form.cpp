@@ -566,13 +566,6 @@ bool TMainForm::MayCloseActivePage() {
     return true;
 }
 
-void TMainForm::CloseAllTabs() {
-    while (pctrlMain->count() > 0) {
-        pctrlMain->setCurrentIndex(0);
-        CloseActiveTab();
-    }
-}
-
 void TMainForm::SetActiveTabCaption(const QString& fileName) {
     pctrlMain->setTabText(pctrlMain->currentIndex(), QFileInfo(fileName).fileName());
 }
@@ -735,7 +728,13 @@ void TMainForm::SwitchLanguage() {
                               "Register jetzt geschlossen und die Sprache umgeschaltet werden?"),
                            Dialogs::Answer::Yes, Dialogs::Owner::MainWindow))
         return;
-    CloseAllTabs();
+    // Each page is asked about as when the program closes; "Abbrechen" keeps it, and the
+    // language stays.
+    while (pctrlMain->count() > 0) {
+        pctrlMain->setCurrentIndex(0);
+        if (!MayCloseActivePage()) return;
+        CloseActiveTab();
+    }
     const std::optional<int> chosen = FChooseLanguage ? FChooseLanguage() : Languages::choose(this);
     if (!chosen) return;
     if (FChooseLanguage) Languages::switchTo(*chosen);

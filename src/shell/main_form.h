@@ -75,7 +75,6 @@ private:
     // Stops a page that measures, then asks about its unsaved changes; false keeps it open.
     bool MayCloseActivePage();
     void MarkMeasurementSaved(TMessungFrame* page);
-    void CloseAllTabs();
     void SetActiveTabCaption(const QString& fileName);
 
     void SaveMeasurement(bool saveAs);

@@ -1,5 +1,7 @@
+#include "model/messung_info.h"
 #include "shell/languages.h"
 #include "shell/main_form.h"
+#include "views/messung_frame.h"
 
 #include "platform/settings_backend.h"
 #include "settings/global_vars.h"
@@ -177,6 +179,33 @@ TEST_F(LanguageSwitchTest, TheStoredLanguageIsUsedAtTheNextStart) {
     EXPECT_EQ(choices, 1) << "no selection once a language is stored";
     EXPECT_EQ(f->windowTitle(), "Trelwin Zolt for Linux");
     EXPECT_TRUE(dialogs.calls().empty());
+}
+
+TEST_F(LanguageSwitchTest, AnUnsavedMeasurementIsAskedAboutFirst) {
+    store.set(Scope::User, "LocaleID", 7);
+    auto f = start();
+    TMessungInfo& m = f->ActiveMeasurementPage()->Measurement();
+    m.SetChannelCount(1);
+    ASSERT_TRUE(m.AddRow({0, 215, 1}));
+
+    // Yes to closing the pages, then "Abbrechen" to the unsaved measurement: it stays, and
+    // so does the language.
+    choice = 9;
+    dialogs.answer(Answer::Yes).answer(Answer::Cancel);
+    chooseLanguageFromMenu(*f);
+    ASSERT_EQ(dialogs.calls().size(), 2u);
+    EXPECT_TRUE(dialogs.last().text.contains("wurde nicht gespeichert"))
+        << dialogs.last().text.toStdString();
+    EXPECT_EQ(f->pages()->count(), 1);
+    EXPECT_EQ(choices, 0);
+    EXPECT_EQ(Languages::current(), 7);
+
+    // "Nein" gives the rows up; then the language is chosen.
+    dialogs.answer(Answer::Yes).answer(Answer::No);
+    chooseLanguageFromMenu(*f);
+    EXPECT_EQ(f->pages()->count(), 0);
+    EXPECT_EQ(choices, 1);
+    EXPECT_EQ(Languages::current(), 9);
 }
 
 TEST_F(LanguageSwitchTest, NoOrCancelKeepsTheLanguage) {
