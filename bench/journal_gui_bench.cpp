@@ -3,11 +3,10 @@
 // journal on disk, side by side.
 #include "model/messung_info.h"
 #include "model/recovery_journal.h"
-#include "platform/settings_backend.h"
-#include "settings/global_vars.h"
 #include "views/messung_frame.h"
 
-#include <QAction>
+#include "support/page_host.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -20,19 +19,6 @@ namespace {
 constexpr int kChannels = 8;
 constexpr int kRows = 864000;
 
-class BenchHost : public MessungHost {
-public:
-    BenchHost() : settings_(store_) {}
-    QAction* action(const QString&) const override { return nullptr; }
-    TGlobalVars& settings() override { return settings_; }
-    TReferenzInfo* NewReferenceDocument() override { return nullptr; }
-    void ReferenceDocumentFilled() override {}
-
-private:
-    MemorySettingsBackend store_;
-    TGlobalVars settings_;
-};
-
 TDataRow deviceRow(int r) {
     TDataRow row(kChannels + 1);
     row[0] = static_cast<quint32>(r) * 100;
@@ -43,7 +29,7 @@ TDataRow deviceRow(int r) {
 
 void BM_JournalAgainstHandleDataRowDay(benchmark::State& state) {
     for (auto _ : state) {
-        BenchHost host;
+        PageHost host;
         TMessungFrame frame(host);
         frame.resize(1100, 700);
         frame.show();
