@@ -58,7 +58,8 @@ TCompareForm::TCompareForm(const TMessungInfo& own, QVector<CompareSource> pages
 
     auto* how = new QGroupBox(tr("Ausrichtung"), this);
     auto* hl = new QGridLayout(how);
-    rbStart = new QRadioButton(tr("Am Anfang: die ersten Werte beider Messungen übereinander"), how);
+    rbStart =
+        new QRadioButton(tr("Am Anfang: die ersten Werte beider Messungen übereinander"), how);
     rbStart->setObjectName(QStringLiteral("rbStart"));
     rbMarker = new QRadioButton(tr("An Markern:"), how);
     rbMarker->setObjectName(QStringLiteral("rbMarker"));
@@ -132,9 +133,9 @@ OverlayAlignment TCompareForm::Alignment() const {
 }
 
 bool TCompareForm::ChooseFile() {
-    const auto choice = dialogs().openFile(tr("Messung zum Vergleichen öffnen"),
-                                           tr("Zolt-Dateien (*.zolt);;Alle Dateien (*)"),
-                                           DataFolder(), QString());
+    const auto choice =
+        dialogs().openFile(tr("Messung zum Vergleichen öffnen"),
+                           tr("Zolt-Dateien (*.zolt);;Alle Dateien (*)"), DataFolder(), QString());
     if (!choice) return false;
     auto run = std::make_unique<TMessungInfo>();
     if (!run->Load(choice->path)) return false; // Load has said why

@@ -19,8 +19,7 @@ constexpr int kOverlayRole = Qt::UserRole + 1;        // the overlay's id, on al
 constexpr int kOverlayChannelRole = Qt::UserRole + 2; // its channel; -1 on the header
 const QString kOverlayLayer = QStringLiteral("overlays");
 // Each overlay its own dash, so two of them stay apart where their colours agree.
-constexpr Qt::PenStyle kStyles[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                    Qt::DashDotDotLine};
+constexpr Qt::PenStyle kStyles[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
 
 QIcon DashedSwatch(const QColor& color, Qt::PenStyle style) {
     QPixmap pm(16, 16);
@@ -110,8 +109,8 @@ QCPGraph* TMessungFrame::AddOverlayCurve(const TMessungInfo& run, int channel,
     QVector<QCPGraphData> points(rows);
     for (int r = 0; r < rows; ++r) {
         const quint32* row = run.RowData(r);
-        points[r] = QCPGraphData(row[0] / 1000.0 + keyOffsetSeconds,
-                                 CellValue(row[channel + 1]) / 10.0);
+        points[r] =
+            QCPGraphData(row[0] / 1000.0 + keyOffsetSeconds, CellValue(row[channel + 1]) / 10.0);
     }
     g->data()->set(points, run.TimesInOrder());
     return g;
@@ -137,17 +136,17 @@ void TMessungFrame::RebuildOverlayViews() {
         header->setData(kOverlayRole, o->id);
         header->setData(kOverlayChannelRole, -1);
         const int shown = static_cast<int>(std::count(o->shown.begin(), o->shown.end(), true));
-        header->setCheckState(shown == 0                    ? Qt::Unchecked
-                              : shown == o->shown.size()    ? Qt::Checked
-                                                            : Qt::PartiallyChecked);
+        header->setCheckState(shown == 0                 ? Qt::Unchecked
+                              : shown == o->shown.size() ? Qt::Checked
+                                                         : Qt::PartiallyChecked);
         for (int c = 0; c < o->run->ChannelCount(); ++c) {
             const QColor color = ChannelColor(c);
             QCPGraph* g = AddOverlayCurve(*o->run, c, o->keyOffset, QPen(color, 1.5, o->style));
             g->setVisible(o->shown[c]);
             o->curves.append(g);
-            auto* item = new QListWidgetItem(DashedSwatch(color, o->style),
-                                             QStringLiteral("    ") + o->run->GetChannel(c)->Name,
-                                             lvCurves);
+            auto* item =
+                new QListWidgetItem(DashedSwatch(color, o->style),
+                                    QStringLiteral("    ") + o->run->GetChannel(c)->Name, lvCurves);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setData(Qt::UserRole, -1);
             item->setData(kOverlayRole, o->id);

@@ -50,9 +50,9 @@ struct RunOverlay {
     std::unique_ptr<TMessungInfo> run;
     double keyOffset = 0; // seconds added to the run's times
     Qt::PenStyle style = Qt::DashLine;
-    QVector<bool> shown;                       // per channel
+    QVector<bool> shown;                           // per channel
     QVector<std::optional<ChannelExtent>> extents; // per channel, times not yet shifted
-    QVector<QPointer<QCPGraph>> curves;        // per channel, while drawn
+    QVector<QPointer<QCPGraph>> curves;            // per channel, while drawn
 
     RunOverlay();
     ~RunOverlay();
