@@ -21,6 +21,15 @@ const QString kOverlayLayer = QStringLiteral("overlays");
 // Each overlay its own dash, so two of them stay apart where their colours agree.
 constexpr Qt::PenStyle kStyles[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
 
+// Lighter than the page's own curve of the same channel, so the two read as a pair.
+QColor OverlayColor(int channel) {
+    const QColor c = ChannelColor(channel);
+    constexpr double kWhite = 0.35;
+    return QColor::fromRgbF(static_cast<float>(c.redF() + (1 - c.redF()) * kWhite),
+                            static_cast<float>(c.greenF() + (1 - c.greenF()) * kWhite),
+                            static_cast<float>(c.blueF() + (1 - c.blueF()) * kWhite));
+}
+
 QIcon DashedSwatch(const QColor& color, Qt::PenStyle style) {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -140,7 +149,7 @@ void TMessungFrame::RebuildOverlayViews() {
                               : shown == o->shown.size() ? Qt::Checked
                                                          : Qt::PartiallyChecked);
         for (int c = 0; c < o->run->ChannelCount(); ++c) {
-            const QColor color = ChannelColor(c);
+            const QColor color = OverlayColor(c);
             QCPGraph* g = AddOverlayCurve(*o->run, c, o->keyOffset, QPen(color, 1.5, o->style));
             g->setVisible(o->shown[c]);
             o->curves.append(g);

@@ -111,7 +111,7 @@ TEST_F(OverlayTest, AnOverlaySitsWhereItIsAligned) {
     const auto other = MakeRun(2, 30, 500, {4500, 12500});
     struct Case {
         OverlayAlignment alignment;
-        quint32 otherMs; // this row of the other run ...
+        quint32 otherMs;   // this row of the other run ...
         double ownSeconds; // ... lies at this time of the page
     } cases[] = {
         {{OverlayAlignment::Kind::Start}, 500, 2.0},
@@ -189,9 +189,9 @@ TEST_F(OverlayTest, ChannelOperationsLeaveOverlayEntriesAlone) {
     // Legend colours of the report and the cursor's labels: the page's channels only.
     EXPECT_EQ(frame.ReportData().curves.size(), 2);
     frame.SetCursorOn(true);
-    EXPECT_EQ(frame.cursorPanel()->findChildren<QLabel*>(QRegularExpression("^lblChannel\\d+$"))
-                  .size(),
-              2);
+    EXPECT_EQ(
+        frame.cursorPanel()->findChildren<QLabel*>(QRegularExpression("^lblChannel\\d+$")).size(),
+        2);
     frame.SetSecondCursor(true);
     EXPECT_EQ(frame.cursorDeltaPanel()
                   ->findChildren<QLabel*>(QRegularExpression("^lblDeltaChannel\\d+$"))
