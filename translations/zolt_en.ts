@@ -804,6 +804,89 @@ Do you want to append the new definitions to the existing list?</translation>
     </message>
 </context>
 <context>
+    <name>TCompareForm</name>
+    <message>
+        <source>Vergleichen mit</source>
+        <translation>Compare with</translation>
+    </message>
+    <message>
+        <source>Messung, die über diese gelegt wird</source>
+        <translation>Measurement laid over this one</translation>
+    </message>
+    <message>
+        <source>Geöffnete Messung:</source>
+        <translation>Open measurement:</translation>
+    </message>
+    <message>
+        <source>Datei:</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>(keine gewählt)</source>
+        <translation>(none chosen)</translation>
+    </message>
+    <message>
+        <source>Datei wählen…</source>
+        <translation>Choose file…</translation>
+    </message>
+    <message>
+        <source>Ausrichtung</source>
+        <translation>Alignment</translation>
+    </message>
+    <message>
+        <source>Am Anfang: die ersten Werte beider Messungen übereinander</source>
+        <translation>At the start: the first values of both measurements on top of each other</translation>
+    </message>
+    <message>
+        <source>An Markern:</source>
+        <translation>At markers:</translation>
+    </message>
+    <message>
+        <source>Diese Messung:</source>
+        <translation>This measurement:</translation>
+    </message>
+    <message>
+        <source>Die andere:</source>
+        <translation>The other:</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>(keine andere Messung mit Werten geöffnet)</source>
+        <translation>(no other measurement with values open)</translation>
+    </message>
+    <message>
+        <source>Messung zum Vergleichen öffnen</source>
+        <translation>Open a measurement to compare with</translation>
+    </message>
+    <message>
+        <source>Zolt-Dateien (*.zolt);;Alle Dateien (*)</source>
+        <translation>Zolt files (*.zolt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Die Messung &quot;%1&quot; enthält keine Werte, die verglichen werden könnten.</source>
+        <translation>The measurement &quot;%1&quot; holds no values that could be compared.</translation>
+    </message>
+    <message>
+        <source>Keine der beiden Messungen hat Marker: ausgerichtet wird am Anfang.</source>
+        <translation>Neither measurement has markers: they are aligned at the start.</translation>
+    </message>
+    <message>
+        <source>Diese Messung hat keine Marker: ausgerichtet wird am Anfang.</source>
+        <translation>This measurement has no markers: they are aligned at the start.</translation>
+    </message>
+    <message>
+        <source>Die gewählte Messung hat keine Marker: ausgerichtet wird am Anfang.</source>
+        <translation>The chosen measurement has no markers: they are aligned at the start.</translation>
+    </message>
+    <message>
+        <source>Wählen Sie zuerst eine Messung.</source>
+        <translation>Choose a measurement first.</translation>
+    </message>
+</context>
+<context>
     <name>TConfigAnalysisForm</name>
     <message>
         <source>Schwarz</source>
@@ -1808,6 +1891,26 @@ Do you want to start a new measurement now?</translation>
     <message>
         <source>Die Messung wird exportiert …</source>
         <translation>Exporting the measurement …</translation>
+    </message>
+    <message>
+        <source>Vergleichen mit…</source>
+        <translation>Compare with…</translation>
+    </message>
+    <message>
+        <source>Die Messung &quot;%1&quot; enthält keine Werte, die verglichen werden könnten.</source>
+        <translation>The measurement &quot;%1&quot; holds no values that could be compared.</translation>
+    </message>
+    <message>
+        <source>Die gewählten Marker gibt es nicht mehr.</source>
+        <translation>The chosen markers no longer exist.</translation>
+    </message>
+    <message>
+        <source>Vergleich mit %1, um %2 s verschoben</source>
+        <translation>Compared with %1, shifted by %2 s</translation>
+    </message>
+    <message>
+        <source>Vergleich entfernen</source>
+        <translation>Remove comparison</translation>
     </message>
 </context>
 <context>

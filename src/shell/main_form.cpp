@@ -509,6 +509,17 @@ RefPageSource TMainForm::ReferencePages() {
     return source;
 }
 
+QVector<CompareSource> TMainForm::MeasurementPages(const TMessungFrame* except) {
+    QVector<CompareSource> pages;
+    for (int i = 0; i < pctrlMain->count(); ++i) {
+        auto* view =
+            qobject_cast<TMessungFrame*>(ViewOf(i, QString::fromLatin1(kMeasurementPrefix)));
+        if (view && view != except && view->Measurement().RowCount() > 0)
+            pages.append({pctrlMain->tabText(i), &view->Measurement()});
+    }
+    return pages;
+}
+
 TMessungFrame* TMainForm::NewMeasurementPage() {
     auto* view = new TMessungFrame(*this);
     AddPage(tr("Neue Messung"), view, QString::fromLatin1(kMeasurementPrefix));

@@ -45,6 +45,7 @@ public:
     TReferenzInfo* NewReferenceDocument() override;
     void ReferenceDocumentFilled() override;
     RefPageSource ReferencePages() override;
+    QVector<CompareSource> MeasurementPages(const TMessungFrame* except) override;
 
     TMessungFrame* ActiveMeasurementPage() const;
     // The page whose acquisition runs, if any.

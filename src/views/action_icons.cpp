@@ -211,6 +211,19 @@ void draw(QPainter& p, int index) {
         p.drawPolygon(QPolygonF({QPointF(8, 4), QPointF(18, 7), QPointF(8, 11)}));
         if (index == 35) badge(p, kBlue, QStringLiteral("…"));
         break;
+    case 36: // compare with another run: a curve and a dashed one beside it
+        curve(p, kRed);
+        p.translate(0, 4);
+        p.setPen(QPen(kBlue, 2, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        {
+            QPainterPath path;
+            path.moveTo(3, 16);
+            path.cubicTo(9, 16, 9, 6, 14, 6);
+            path.cubicTo(18, 6, 18, 12, 21, 12);
+            p.drawPath(path);
+        }
+        break;
     default: // anything else: a small sheet
         sheet(p);
         break;

@@ -318,6 +318,8 @@ void TMessungFrame::BuildToolbar() {
             [this] { PrepareAnalysis(); });
     connect(button("btnAnalysisExec", tr("Analyse der Messkurve durchführen"), 31),
             &QAction::triggered, this, [this] { RunAnalysis(); });
+    connect(button("btnCompareWith", tr("Vergleichen mit…"), 36), &QAction::triggered, this,
+            [this] { CompareWith(); });
     tbarMessung->addSeparator();
     BuildMarkerButtons();
 }
@@ -454,18 +456,23 @@ QWidget* TMessungFrame::BuildChartPage() {
             chValues->replot(QCustomPlot::rpQueuedReplot);
         }
     });
+    connect(lvCurves, &QListWidget::itemChanged, this, &TMessungFrame::OverlayItemChanged);
     connect(lvCurves, &QListWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (OverlayMenu(pos)) return;
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("popLegend"));
         QAction* color = menu.addAction(tr("Farbe ändern"));
         menu.addSeparator();
         QAction* del = menu.addAction(tr("Messreihe löschen"));
-        const bool selected = lvCurves->currentItem() != nullptr;
+        const bool selected = lvCurves->currentItem() && !IsOverlayItem(lvCurves->currentItem());
         color->setEnabled(selected);
         del->setEnabled(selected);
+        menu.addSeparator();
+        QAction* compare = menu.addAction(ActionIcon(36), tr("Vergleichen mit…"));
         QAction* chosen = menu.exec(lvCurves->viewport()->mapToGlobal(pos));
         if (chosen == color) ChangeSelectedSeriesColor();
         if (chosen == del) DeleteSelectedSeries();
+        if (chosen == compare) CompareWith();
     });
     return page;
 }
@@ -597,6 +604,7 @@ void TMessungFrame::ClearMeasurement() {
     FAcquisition->DiscardJournal();
     FValueModel->setLineCount(0);
     lvCurves->clear();
+    RebuildOverlayViews(); // a run laid over the page stays for the next measurement
     comboChannel->clear();
     for (QCPGraph* g : FSeries)
         g->data()->clear();

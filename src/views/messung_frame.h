@@ -3,6 +3,7 @@
 #include "model/data_row.h"
 #include "references/referenz_frame.h"
 #include "references/select_ref_form.h"
+#include "views/run_overlay.h"
 
 #include <QHash>
 #include <QPointer>
@@ -43,6 +44,7 @@ class TAcquisition;
 class TReferenzInfo;
 class TRangeStats;
 class TEditWnd;
+class TMessungFrame;
 class ValueListModel;
 class ReportJob;
 class ReportUi;
@@ -62,6 +64,8 @@ public:
     virtual void ReferenceDocumentFilled() = 0;
     // The reference pages open beside this page, for the reference selection.
     virtual RefPageSource ReferencePages() { return {}; }
+    // The other measurement pages, as "Vergleichen mit…" offers them.
+    virtual QVector<CompareSource> MeasurementPages(const TMessungFrame* /*except*/) { return {}; }
 };
 
 // The page that shows one measurement: chart, value list and info page, and the
@@ -157,6 +161,8 @@ public:
     double windowStart() const { return FWindowStart; }
     QCPGraph* series(int index) const;
     QCPGraph* seriesByName(const QString& name) const;
+    // The curve list's leading entries that stand for this measurement's channels.
+    int ChannelItemCount() const;
 
     // Curve list popup operations on the selected item.
     void ChangeSelectedSeriesColor();
@@ -198,6 +204,16 @@ public:
     QMenu* cursorMenu() const { return popTempCursor; }
     QCPItemStraightLine* cursorLine(int cursor) const { return FCursorLine[cursor]; }
 
+    // Runs laid over the chart ("Vergleichen mit…"): copies, drawn dashed, listed under
+    // their names in the curve list; never part of the measurement, its files or exports.
+    void CompareWith();
+    bool AddOverlay(const TMessungInfo& source, const QString& name,
+                    const OverlayAlignment& alignment);
+    void RemoveOverlay(int id);
+    int overlayCount() const { return static_cast<int>(FOverlays.size()); }
+    const RunOverlay& overlay(int index) const { return *FOverlays[index]; }
+    static bool IsOverlayItem(const QListWidgetItem* item);
+
     // "Vorlage bearbeiten": the list of users in the text editor window.
     void EditUserList();
     TEditWnd& userEditor() { return *ewUser; }
@@ -221,6 +237,18 @@ protected:
     void RescaleValueAxis();
     // The lowest temperature drawn: the curves and, while shown, the band's lower edge.
     std::optional<double> LowestShown() const;
+    // The only place overlay curves are made.
+    QCPGraph* AddOverlayCurve(const TMessungInfo& run, int channel, double keyOffsetSeconds,
+                              const QPen& pen);
+    // Curves and list entries of every overlay anew (after the channel views were rebuilt).
+    void RebuildOverlayViews();
+    // Times and temperatures the shown overlay curves cover: x = time, y = temperature.
+    std::optional<QRectF> OverlayExtent() const;
+    // The curve list's popup on an overlay entry; false when the entry is a channel.
+    bool OverlayMenu(const QPoint& pos);
+    void OverlayItemChanged(QListWidgetItem* item);
+    // Axes and scroll bar after overlays came, went, or were shown or hidden.
+    void OverlaysChanged();
     // The time window bar's position for a measurement's time range.
     static int TrackBarPosition(quint32 timeMax, quint32 timeMin);
 
@@ -304,6 +332,9 @@ protected:
     int FMoveTicks = 0;
     QVector<QLabel*> FChannelLabels, FChannelCaptions;
     std::unique_ptr<TRangeStats> FRangeStats;
+    std::vector<std::unique_ptr<RunOverlay>> FOverlays;
+    int FNextOverlayId = 1;
+    bool FOverlayItemsByProgram = false;
     TEditWnd* ewUser = nullptr;
 
 private:

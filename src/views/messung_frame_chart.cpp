@@ -85,6 +85,7 @@ void TMessungFrame::BuildChannelViews() {
     if (comboChannel->count() > 0) comboChannel->setCurrentIndex(0);
     CreateReferenceSeries();
     LoadReferenceSeries();
+    RebuildOverlayViews();
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -197,7 +198,15 @@ void TMessungFrame::SetAutoScale(bool on) {
 }
 
 void TMessungFrame::UpdateAutoRanges() {
-    if (FHaveData) chValues->xAxis->setRange(FDataMinX, std::max(FDataMaxX, FDataMinX + 0.001));
+    // Shown overlays count as curves: none of them is cut off.
+    double first = FDataMinX, last = FDataMaxX;
+    bool any = FHaveData;
+    if (const std::optional<QRectF> o = OverlayExtent()) {
+        first = any ? std::min(first, o->left()) : o->left();
+        last = any ? std::max(last, o->right()) : o->right();
+        any = true;
+    }
+    if (any) chValues->xAxis->setRange(first, std::max(last, first + 0.001));
     ApplyTemperatureAxis();
 }
 
@@ -209,6 +218,8 @@ std::optional<double> TMessungFrame::LowestShown() const {
         const QCPRange band = FRefLower->data()->valueRange(found);
         if (found) lowest = lowest ? std::min(*lowest, band.lower) : band.lower;
     }
+    if (const std::optional<QRectF> o = OverlayExtent())
+        lowest = lowest ? std::min(*lowest, o->top()) : o->top();
     return lowest;
 }
 
@@ -231,6 +242,8 @@ void TMessungFrame::RescaleValueAxis() {
         chValues->yAxis->setRangeLower(*lowest);
     const double lower = chValues->yAxis->range().lower;
     double top = FHaveData ? FDataMaxY : 10.0;
+    if (const std::optional<QRectF> o = OverlayExtent())
+        top = FHaveData ? std::max(top, o->bottom()) : o->bottom();
     if (FShowReference && FRefUpper) {
         bool found = false;
         const QCPRange band = FRefUpper->data()->valueRange(found);
@@ -261,8 +274,14 @@ void TMessungFrame::SetTimeWindow(qint64 spanMs) {
 void TMessungFrame::ShowWholeMeasurement() {
     if (FAutoScale) SetAutoScale(false);
     const TMessungInfo& m = *FMeasurement;
-    chValues->xAxis->setRange(m.TimeMin / 1000.0, m.TimeMax / 1000.0);
-    chValues->yAxis->setRange(m.ValueMin / 10.0, m.ValueMax / 10.0);
+    QRectF whole(QPointF(m.TimeMin / 1000.0, m.ValueMin / 10.0),
+                 QPointF(m.TimeMax / 1000.0, m.ValueMax / 10.0));
+    if (const std::optional<QRectF> o = OverlayExtent())
+        whole = QRectF(
+            QPointF(std::min(whole.left(), o->left()), std::min(whole.top(), o->top())),
+            QPointF(std::max(whole.right(), o->right()), std::max(whole.bottom(), o->bottom())));
+    chValues->xAxis->setRange(whole.left(), whole.right());
+    chValues->yAxis->setRange(whole.top(), whole.bottom());
     FWindowStart = chValues->xAxis->range().lower;
     FTrackBarByProgram = true;
     SetTimeWindow(std::llround(chValues->xAxis->range().size() * 1000));
@@ -281,9 +300,13 @@ void TMessungFrame::UpdateScrollBar() {
     const QSignalBlocker block(ChartScrollBar);
     // Times reach 2^32 ms, the bar counts in int: past 24.8 days one step of the bar
     // stands for several milliseconds.
-    const qint64 first = FMeasurement->TimeMin;
+    qint64 first = FMeasurement->TimeMin;
     const qint64 window = std::llround(chValues->xAxis->range().size() * 1000);
-    const qint64 last = FHaveData ? std::llround(FDataMaxX * 1000) : first;
+    qint64 last = FHaveData ? std::llround(FDataMaxX * 1000) : first;
+    if (const std::optional<QRectF> o = OverlayExtent()) {
+        first = std::min(first, std::llround(o->left() * 1000));
+        last = std::max(last, std::llround(o->right() * 1000));
+    }
     const qint64 end = std::max(first, last - window);
     const qint64 extent = std::max({std::llabs(first), std::llabs(end), window, qint64(3000)});
     FScrollUnitMs = std::max<qint64>(1, (extent + std::numeric_limits<int>::max() - 1) /
@@ -316,7 +339,7 @@ void TMessungFrame::ChangeSelectedSeriesColor() {
 
 void TMessungFrame::DeleteSelectedSeries() {
     QListWidgetItem* item = lvCurves->currentItem();
-    if (!item) return;
+    if (!item || IsOverlayItem(item)) return;
     if (!MeasurementProtection::DeleteChannel(*FMeasurement, item->data(Qt::UserRole).toInt()))
         return;
     BuildChannelViews();
@@ -340,7 +363,7 @@ void TMessungFrame::RenameColumn(int column) {
     if (!channel) return;
     if (!FSeries.isEmpty()) {
         const auto items = lvCurves->findItems(channel->Name, Qt::MatchExactly);
-        if (!items.isEmpty()) {
+        if (!items.isEmpty() && !IsOverlayItem(items.first())) {
             QListWidgetItem* item = items.first();
             item->setText(*entry);
             if (QCPGraph* g = series(item->data(Qt::UserRole).toInt())) g->setName(*entry);

@@ -222,7 +222,7 @@ void TMessungFrame::SetCursorOn(bool on) {
     if (on) {
         // Labels for the channels there are now; later channels need the cursor switched
         // off and on again.
-        for (int i = 0; i < lvCurves->count(); ++i) {
+        for (int i = 0; i < ChannelItemCount(); ++i) {
             auto* label = new QLabel(pnlCursor);
             label->setObjectName(QStringLiteral("lblChannel%1").arg(i));
             PaintLabel(label, ChannelLabelColor(i));
@@ -380,7 +380,7 @@ void TMessungFrame::RebuildDeltaPanel(const QList<int>& channels) {
 
 void TMessungFrame::UpdateDeltaPanel() {
     QList<int> visible;
-    for (int i = 0; i < lvCurves->count(); ++i)
+    for (int i = 0; i < ChannelItemCount(); ++i)
         if (lvCurves->item(i)->checkState() == Qt::Checked) visible << i;
     if (visible != FDeltaChannels || FDeltaCells.isEmpty()) RebuildDeltaPanel(visible);
     const qint64 t1 = FCursorMs[0], t2 = FCursorMs[1];

@@ -2,11 +2,13 @@
 //   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer|rangedialog|
 //                           settingsdialog|masterpwdialog|refpage|selectref|export|markers|
 //                           markerdialog|cursor|twocursors|triggerdialog|serialdialog|
-//                           calibratedialog|printdialog|preview|designer|reports ...]
+//                           calibratedialog|printdialog|preview|designer|reports|overlay|
+//                           comparedialog ...]
 // "online" measures from the simulated USB logger for a few seconds; "refpage" is the
 // reference editor, "selectref" the reference selection dialog. "reports" writes both report
 // kinds of the furnace run as report_list.pdf and report_graph.pdf (the script turns a page of
-// each into a PNG).
+// each into a PNG). "overlay" lays two earlier batches over the run, "comparedialog" is the
+// dialog that chooses one.
 #include "analysis/analyse_info.h"
 #include "devices/usb_zolt.h"
 #include "dialogs/change_master_pw_form.h"
@@ -29,6 +31,7 @@
 #include "settings/global_vars.h"
 #include "shell/languages.h"
 #include "shell/main_form.h"
+#include "views/compare_form.h"
 #include "views/manage_markers_form.h"
 #include "views/messung_frame.h"
 #include "views/report_windows.h"
@@ -40,6 +43,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -57,8 +61,10 @@
 #include <cmath>
 
 namespace {
-// A furnace run: four thermocouples heat up at different rates, hold, and cool down.
-void fillFurnaceRun(TMessungInfo& m) {
+// A furnace run: four thermocouples heat up at different rates, hold, and cool down. Earlier
+// batches of the comparison shots heat to `scale` of the temperatures, `slower` times as
+// slowly, with the door closed `late` seconds later.
+void fillFurnaceRun(TMessungInfo& m, double scale = 1, double slower = 1, double late = 0) {
     m.SetChannelCount(4);
     const char* names[] = {"Ofen oben", "Ofen unten", "Werkstück", "Umgebung"};
     for (int i = 0; i < 4; ++i) {
@@ -69,8 +75,12 @@ void fillFurnaceRun(TMessungInfo& m) {
     for (int s = 0; s <= 3600; s += 2) {
         const double t = s;
         auto curve = [&](double top, double rate, double lag) {
+            top *= scale;
+            rate *= slower;
+            lag += late;
             const double heat = top * (1 - std::exp(-std::max(0.0, t - lag) / rate));
-            const double cool = t > 2400 ? (heat - 25) * (1 - std::exp(-(t - 2400) / 400.0)) : 0;
+            const double end = 2400 + late;
+            const double cool = t > end ? (heat - 25) * (1 - std::exp(-(t - end) / 400.0)) : 0;
             return 250 + (heat - cool) * 10 + 15 * std::sin(t / 37.0);
         };
         TDataRow row{static_cast<quint32>(s * 1000),
@@ -376,6 +386,50 @@ int main(int argc, char** argv) {
                 page->SetSecondCursor(true);
                 page->SetCursorTime(1, 1020000);
             }
+            save(&form, out, QStringLiteral("%1%2.png").arg(shot, suffix));
+            continue;
+        }
+        if (shot == QLatin1String("overlay") || shot == QLatin1String("comparedialog")) {
+            // Two earlier batches on pages of their own, each with its "Tür zu" marker.
+            auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("pctrlMain"));
+            const struct {
+                const char* caption;
+                double scale, slower, late;
+            } batches[] = {{"Charge 15.zolt", 0.93, 1.5, 240}, {"Charge 16.zolt", 1.04, 0.8, 0}};
+            for (const auto& b : batches) {
+                page->Measurement().Title = QString::fromLatin1(b.caption).chopped(5);
+                fillFurnaceRun(page->Measurement(), b.scale, b.slower, b.late);
+                page->Measurement().AddMarker(static_cast<qint32>((60 + b.late) * 1000),
+                                              QStringLiteral("Tür zu"));
+                page->RefreshFromMeasurement(true);
+                tabs->setTabText(tabs->currentIndex(), QString::fromLatin1(b.caption));
+                form.action(QStringLiteral("actMeasurementNew"))->trigger();
+                page = form.ActiveMeasurementPage();
+            }
+            TMessungInfo& m = page->Measurement();
+            fillFurnaceRun(m);
+            m.AddMarker(60000, QStringLiteral("Tür zu"));
+            page->RefreshFromMeasurement(true);
+            tabs->setTabText(tabs->currentIndex(), QStringLiteral("Charge 17.zolt"));
+            QVector<CompareSource> others = form.MeasurementPages(page);
+            if (others.size() < 2) return 1;
+            others = others.mid(others.size() - 2); // the two batches just made
+            if (shot == QLatin1String("comparedialog")) {
+                TCompareForm dialog(m, others, &form);
+                dialog.show();
+                dialog.ChooseMarkers(0, 0);
+                QTest::qWaitForWindowExposed(&dialog);
+                save(&dialog, out, QStringLiteral("comparedialog%1.png").arg(suffix));
+                continue;
+            }
+            page->AddOverlay(*others[0].run, others[0].caption,
+                             {OverlayAlignment::Kind::Marker, 0, 0});
+            page->AddOverlay(*others[1].run, others[1].caption, {});
+            // Of the later batch only the work piece.
+            QListWidget* list = page->curveList();
+            for (int i = list->count() - 4; i < list->count(); ++i)
+                if (i != list->count() - 2) list->item(i)->setCheckState(Qt::Unchecked);
+            page->SetAutoScale(true);
             save(&form, out, QStringLiteral("%1%2.png").arg(shot, suffix));
             continue;
         }
