@@ -112,8 +112,7 @@ QString ExcursionTexts::Deviation(double peakTenths) {
 
 QString ExcursionTexts::Line(const Excursion& e, const QString& channelName) {
     const QString end = e.open ? tr("%1 (noch außerhalb)").arg(Elapsed(e.endMs)) : Elapsed(e.endMs);
-    return tr("%1: %2 bis %3, %4")
-        .arg(channelName, Elapsed(e.startMs), end, Deviation(e.peak));
+    return tr("%1: %2 bis %3, %4").arg(channelName, Elapsed(e.startMs), end, Deviation(e.peak));
 }
 
 qint64 ExcursionTexts::WholeTenths(double peakTenths) {

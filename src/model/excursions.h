@@ -42,12 +42,12 @@ private:
 // first and the last row outside (no crossing is made up between rows). Rows where the band
 // does not reach are not judged: such a row ends an excursion like a row inside does.
 struct Excursion {
-    int channel = 0;       // channel index in the measurement
-    quint32 startMs = 0;   // first row outside
-    quint32 endMs = 0;     // last row outside so far
-    bool open = false;     // the newest row is still outside
-    double peak = 0;       // farthest beyond the band, tenths: > 0 above it, < 0 below it
-    quint32 peakMs = 0;    // where that was (the first row, when several reach it)
+    int channel = 0;     // channel index in the measurement
+    quint32 startMs = 0; // first row outside
+    quint32 endMs = 0;   // last row outside so far
+    bool open = false;   // the newest row is still outside
+    double peak = 0;     // farthest beyond the band, tenths: > 0 above it, < 0 below it
+    quint32 peakMs = 0;  // where that was (the first row, when several reach it)
     bool operator==(const Excursion&) const = default;
 };
 

@@ -53,7 +53,10 @@ TEST(Excursions, FoundWithFirstAndLastRowOutsideAndTheirPeak) {
          kFlat,
          {200, 212, 176, 200},
          {{0, 1000, 2000, false, -14, 2000}}},
-        {"two stretches", kFlat, {211, 200, 189, 200}, {{0, 0, 0, false, 1, 0}, {0, 2000, 2000, false, -1, 2000}}},
+        {"two stretches",
+         kFlat,
+         {211, 200, 189, 200},
+         {{0, 0, 0, false, 1, 0}, {0, 2000, 2000, false, -1, 2000}}},
         // 20.0 °C at 0 s to 30.0 °C at 10 s: at 5 s the band is 24.0 to 26.0 °C.
         {"the band runs straight between reference rows",
          {{0, 200, 10, 10}, {10000, 300, 10, 10}},
@@ -82,8 +85,8 @@ TEST(Excursions, WatcherFedRowByRowAgreesWithTheWholeMeasurement) {
     m.SetChannelCount(2);
     ExcursionWatcher watcher(flat, 2);
     for (std::size_t i = 0; i < std::size(values); ++i) {
-        ASSERT_TRUE(
-            m.AddRow({static_cast<quint32>(i * 1000), ValueCell(values[i][0]), ValueCell(values[i][1]), 1}));
+        ASSERT_TRUE(m.AddRow(
+            {static_cast<quint32>(i * 1000), ValueCell(values[i][0]), ValueCell(values[i][1]), 1}));
         watcher.Feed(m.RowData(m.RowCount() - 1));
         EXPECT_EQ(watcher.Excursions(), FindExcursions(m, flat)) << "after row " << i;
         for (int c = 0; c < 2; ++c) {
@@ -115,8 +118,9 @@ TEST(Excursions, TextsSayWhereAndHowFar) {
     EXPECT_EQ(ExcursionTexts::Line(closed, QStringLiteral("Kanal 2")),
               QStringLiteral("Kanal 2: 00:12:30 bis 00:13:05, 1,50 °C über dem Band"));
     Excursion open{0, 0, 1000, true, -2.5, 0};
-    EXPECT_EQ(ExcursionTexts::Line(open, QStringLiteral("K%1")),
-              QStringLiteral("K%1: 00:00:00 bis 00:00:01 (noch außerhalb), 0,25 °C unter dem Band"));
+    EXPECT_EQ(
+        ExcursionTexts::Line(open, QStringLiteral("K%1")),
+        QStringLiteral("K%1: 00:00:00 bis 00:00:01 (noch außerhalb), 0,25 °C unter dem Band"));
     // Files take whole tenths, never rounding an excursion away.
     EXPECT_EQ(ExcursionTexts::WholeTenths(0.2), 1);
     EXPECT_EQ(ExcursionTexts::WholeTenths(-2.5), -3);
