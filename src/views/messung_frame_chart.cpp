@@ -368,6 +368,7 @@ void TMessungFrame::LoadReferenceSeries() {
     }
     FRefUpper->data()->set(upper, true);
     FRefLower->data()->set(lower, true);
+    UpdateExcursions();
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 

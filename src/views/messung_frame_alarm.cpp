@@ -1,0 +1,167 @@
+// Tolerance alarm: which channels leave the shown band, at once while measuring, and the
+// list of every excursion on the page "Abweichungen".
+
+#include "model/excursions.h"
+#include "model/messung_info.h"
+#include "model/referenz_info.h"
+#include "settings/global_vars.h"
+#include "views/messung_frame.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+namespace {
+const QColor kAlarmRed(200, 0, 0);
+} // namespace
+
+void TMessungFrame::BuildAlarmViews() {
+    lblAlarm = new QLabel(StatusBar);
+    lblAlarm->setObjectName(QStringLiteral("lblAlarm"));
+    lblAlarm->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }")
+                                .arg(kAlarmRed.name()));
+    lblAlarm->hide();
+    StatusBar->addPermanentWidget(lblAlarm);
+
+    tabExcursions = new QWidget;
+    tabExcursions->setObjectName(QStringLiteral("tabExcursions"));
+    auto* layout = new QVBoxLayout(tabExcursions);
+    layout->setContentsMargins(2, 2, 2, 2);
+    tblExcursions = new QTableWidget(0, 4, tabExcursions);
+    tblExcursions->setObjectName(QStringLiteral("tblExcursions"));
+    tblExcursions->setHorizontalHeaderLabels(
+        {tr("Kanal"), tr("Beginn"), tr("Ende"), tr("Größte Abweichung")});
+    tblExcursions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblExcursions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblExcursions->setSelectionMode(QAbstractItemView::SingleSelection);
+    tblExcursions->verticalHeader()->hide();
+    tblExcursions->horizontalHeader()->setStretchLastSection(true);
+    tblExcursions->setColumnWidth(0, 140);
+    tblExcursions->setColumnWidth(1, 90);
+    tblExcursions->setColumnWidth(2, 160);
+    tblExcursions->setToolTip(tr("Doppelklick zeigt die Stelle im Diagramm"));
+    layout->addWidget(tblExcursions);
+    connect(tblExcursions, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { ShowExcursionInChart(row); });
+    pctrlMain->addTab(tabExcursions, tr("Abweichungen"));
+    pctrlMain->setTabVisible(pctrlMain->indexOf(tabExcursions), false);
+    FAlarmBeep = [] { QApplication::beep(); };
+}
+
+const std::vector<Excursion>* TMessungFrame::ShownExcursions() const {
+    return FWatcher ? &FWatcher->Excursions() : nullptr;
+}
+
+void TMessungFrame::UpdateExcursions() {
+    if (!tblExcursions) return;
+    tblExcursions->setRowCount(0);
+    if (FShowReference && FReference->RowCount() > 0)
+        FWatcher = std::make_unique<ExcursionWatcher>(ToleranceBand(*FReference),
+                                                      FMeasurement->ChannelCount());
+    else
+        FWatcher.reset();
+    pctrlMain->setTabVisible(pctrlMain->indexOf(tabExcursions), FWatcher != nullptr);
+    FeedExcursions();
+}
+
+void TMessungFrame::FeedExcursions() {
+    if (!FWatcher) {
+        ShowAlarm();
+        return;
+    }
+    const TMessungInfo& m = *FMeasurement;
+    // Rows only ever grow at the end; anything else (emptied, other channels) starts over.
+    if (FWatcher->RowsFed() > m.RowCount()) {
+        UpdateExcursions();
+        return;
+    }
+    bool left = false;
+    std::vector<int> changed;
+    while (FWatcher->RowsFed() < m.RowCount()) {
+        FWatcher->Feed(m.RowData(FWatcher->RowsFed()));
+        left = left || !FWatcher->JustLeft().empty();
+        // The excursions that ended with this row get their end in the list once.
+        for (int c : FWatcher->JustReturned())
+            for (int i = static_cast<int>(FWatcher->Excursions().size()) - 1; i >= 0; --i)
+                if (FWatcher->Excursions()[i].channel == c) {
+                    changed.push_back(i);
+                    break;
+                }
+    }
+    const int known = tblExcursions->rowCount();
+    const auto& all = FWatcher->Excursions();
+    tblExcursions->setRowCount(static_cast<int>(all.size()));
+    for (int i : changed)
+        if (i < known) ShowExcursionRow(i);
+    for (int i = known; i < static_cast<int>(all.size()); ++i)
+        ShowExcursionRow(i);
+    for (int c = 0; c < m.ChannelCount(); ++c)
+        if (const Excursion* e = FWatcher->Current(c)) ShowExcursionRow(int(e - all.data()));
+    if (left && FRunning && host_.settings().AlarmBeep() && FAlarmBeep) FAlarmBeep();
+    ShowAlarm();
+}
+
+void TMessungFrame::ShowExcursionRow(int index) {
+    const Excursion& e = FWatcher->Excursions()[index];
+    const TKanalInfo* channel = FMeasurement->GetChannel(e.channel);
+    const QString texts[] = {
+        channel ? channel->Name : QString(), ExcursionTexts::Elapsed(e.startMs),
+        e.open ? tr("%1 (noch außerhalb)").arg(ExcursionTexts::Elapsed(e.endMs))
+               : ExcursionTexts::Elapsed(e.endMs),
+        ExcursionTexts::Deviation(e.peak)};
+    for (int column = 0; column < 4; ++column) {
+        QTableWidgetItem* item = tblExcursions->item(index, column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            tblExcursions->setItem(index, column, item);
+        }
+        item->setText(texts[column]);
+        item->setForeground(e.open ? QBrush(kAlarmRed) : QBrush());
+    }
+}
+
+// While measuring, a channel outside the band has its curve list entry in red and is named in
+// the status line; otherwise the entries keep their look.
+void TMessungFrame::ShowAlarm() {
+    QStringList outside;
+    for (int i = 0; i < lvCurves->count(); ++i) {
+        QListWidgetItem* item = lvCurves->item(i);
+        // Only the channels' own entries, which come first in channel order.
+        const int c = item->data(Qt::UserRole).toInt();
+        if (c != i || i >= FMeasurement->ChannelCount()) continue;
+        const Excursion* e = FRunning && FWatcher ? FWatcher->Current(c) : nullptr;
+        if (e) {
+            item->setBackground(kAlarmRed);
+            item->setForeground(Qt::white);
+            outside << tr("%1 außerhalb des Toleranzbands seit %2")
+                           .arg(item->text(), ExcursionTexts::Elapsed(e->startMs));
+        } else if (item->data(Qt::BackgroundRole).isValid()) {
+            item->setData(Qt::BackgroundRole, QVariant());
+            item->setData(Qt::ForegroundRole, QVariant());
+        }
+    }
+    lblAlarm->setText(outside.join(QStringLiteral("; ")));
+    lblAlarm->setVisible(!outside.isEmpty());
+}
+
+void TMessungFrame::ShowExcursionInChart(int index) {
+    if (!FWatcher || index < 0 || index >= static_cast<int>(FWatcher->Excursions().size()))
+        return;
+    const Excursion& e = FWatcher->Excursions()[index];
+    if (FAutoScale) SetAutoScale(false);
+    // The excursion a little right of the left edge, in the window chosen, or whole when
+    // it is longer.
+    const double start = e.startMs / 1000.0;
+    const double span =
+        std::max(chValues->xAxis->range().size(), (e.endMs - e.startMs) / 1000.0 * 1.25);
+    chValues->xAxis->setRange(start - span * 0.1, start + span * 0.9);
+    FWindowStart = chValues->xAxis->range().lower;
+    pctrlMain->setCurrentIndex(0);
+    chValues->replot(QCustomPlot::rpQueuedReplot);
+}
