@@ -327,7 +327,7 @@ private:
     void ShowExcursionInChart(int index);
     std::unique_ptr<ExcursionWatcher> FWatcher; // while a band is shown
     QLabel* lblAlarm = nullptr;
-    QWidget* tabExcursions = nullptr;
+    QWidget* pnlExcursions = nullptr;
     QTableWidget* tblExcursions = nullptr;
     std::function<void()> FAlarmBeep;
 

@@ -1,5 +1,5 @@
 // Tolerance alarm: which channels leave the shown band, at once while measuring, and the
-// list of every excursion on the page "Abweichungen".
+// list of every excursion below the page's tabs.
 
 #include "model/excursions.h"
 #include "model/messung_info.h"
@@ -8,6 +8,7 @@
 #include "views/messung_frame.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -24,16 +25,19 @@ const QColor kAlarmRed(200, 0, 0);
 void TMessungFrame::BuildAlarmViews() {
     lblAlarm = new QLabel(StatusBar);
     lblAlarm->setObjectName(QStringLiteral("lblAlarm"));
-    lblAlarm->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }")
-                                .arg(kAlarmRed.name()));
+    lblAlarm->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(kAlarmRed.name()));
     lblAlarm->hide();
     StatusBar->addPermanentWidget(lblAlarm);
 
-    tabExcursions = new QWidget;
-    tabExcursions->setObjectName(QStringLiteral("tabExcursions"));
-    auto* layout = new QVBoxLayout(tabExcursions);
-    layout->setContentsMargins(2, 2, 2, 2);
-    tblExcursions = new QTableWidget(0, 4, tabExcursions);
+    // Below the pages, so the list stays in sight beside the chart and the value list.
+    pnlExcursions = new QWidget(this);
+    pnlExcursions->setObjectName(QStringLiteral("pnlExcursions"));
+    auto* layout = new QVBoxLayout(pnlExcursions);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    layout->addWidget(new QLabel(tr("Abweichungen vom Toleranzband:"), pnlExcursions));
+    tblExcursions = new QTableWidget(0, 4, pnlExcursions);
     tblExcursions->setObjectName(QStringLiteral("tblExcursions"));
     tblExcursions->setHorizontalHeaderLabels(
         {tr("Kanal"), tr("Beginn"), tr("Ende"), tr("Größte Abweichung")});
@@ -41,16 +45,20 @@ void TMessungFrame::BuildAlarmViews() {
     tblExcursions->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblExcursions->setSelectionMode(QAbstractItemView::SingleSelection);
     tblExcursions->verticalHeader()->hide();
+    tblExcursions->verticalHeader()->setDefaultSectionSize(tblExcursions->fontMetrics().height() +
+                                                           4);
     tblExcursions->horizontalHeader()->setStretchLastSection(true);
-    tblExcursions->setColumnWidth(0, 140);
+    tblExcursions->setColumnWidth(0, 160);
     tblExcursions->setColumnWidth(1, 90);
-    tblExcursions->setColumnWidth(2, 160);
+    tblExcursions->setColumnWidth(2, 190);
+    tblExcursions->setFixedHeight(tblExcursions->fontMetrics().height() * 6 + 16);
     tblExcursions->setToolTip(tr("Doppelklick zeigt die Stelle im Diagramm"));
     layout->addWidget(tblExcursions);
     connect(tblExcursions, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { ShowExcursionInChart(row); });
-    pctrlMain->addTab(tabExcursions, tr("Abweichungen"));
-    pctrlMain->setTabVisible(pctrlMain->indexOf(tabExcursions), false);
+    auto* page = qobject_cast<QBoxLayout*>(this->layout());
+    page->insertWidget(page->indexOf(StatusBar), pnlExcursions);
+    pnlExcursions->hide();
     FAlarmBeep = [] { QApplication::beep(); };
 }
 
@@ -66,7 +74,7 @@ void TMessungFrame::UpdateExcursions() {
                                                       FMeasurement->ChannelCount());
     else
         FWatcher.reset();
-    pctrlMain->setTabVisible(pctrlMain->indexOf(tabExcursions), FWatcher != nullptr);
+    pnlExcursions->setVisible(FWatcher != nullptr);
     FeedExcursions();
 }
 
@@ -151,8 +159,7 @@ void TMessungFrame::ShowAlarm() {
 }
 
 void TMessungFrame::ShowExcursionInChart(int index) {
-    if (!FWatcher || index < 0 || index >= static_cast<int>(FWatcher->Excursions().size()))
-        return;
+    if (!FWatcher || index < 0 || index >= static_cast<int>(FWatcher->Excursions().size())) return;
     const Excursion& e = FWatcher->Excursions()[index];
     if (FAutoScale) SetAutoScale(false);
     // The excursion a little right of the left edge, in the window chosen, or whole when

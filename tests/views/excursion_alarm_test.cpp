@@ -48,9 +48,7 @@ protected:
         const QTableWidgetItem* item = page.excursionList()->item(row, column);
         return item ? item->text() : QStringLiteral("<none>");
     }
-    bool listShown() const {
-        return page.pages()->isTabVisible(page.pages()->indexOf(page.excursionList()->parentWidget()));
-    }
+    bool listShown() const { return !page.excursionList()->parentWidget()->isHidden(); }
 
     LocaleScope german;
     PageHost host;
@@ -98,7 +96,8 @@ TEST_F(AlarmTest, AChannelOutsideIsShownAtOnceAndRestoredWhenBack) {
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(cell(r, c), rows[r][c]) << r << "," << c;
-    EXPECT_EQ(*page.ShownExcursions(), FindExcursions(page.Measurement(), ToleranceBand(page.Reference())));
+    EXPECT_EQ(*page.ShownExcursions(),
+              FindExcursions(page.Measurement(), ToleranceBand(page.Reference())));
 
     host.settings().SetAlarmBeep(false);
     page.HandleDataRow({5000, 250, 200});
