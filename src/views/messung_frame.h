@@ -329,6 +329,7 @@ private:
     QLabel* lblAlarm = nullptr;
     QWidget* pnlExcursions = nullptr;
     QTableWidget* tblExcursions = nullptr;
+    QTimer* tmrExcursions = nullptr; // brings the running excursions' cells up to date
     std::function<void()> FAlarmBeep;
 
     void BuildToolbar();

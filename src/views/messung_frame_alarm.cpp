@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -60,6 +61,16 @@ void TMessungFrame::BuildAlarmViews() {
     page->insertWidget(page->indexOf(StatusBar), pnlExcursions);
     pnlExcursions->hide();
     FAlarmBeep = [] { QApplication::beep(); };
+    tmrExcursions = new QTimer(this);
+    tmrExcursions->setSingleShot(true);
+    tmrExcursions->setInterval(200);
+    connect(tmrExcursions, &QTimer::timeout, this, [this] {
+        if (!FWatcher) return;
+        const auto& all = FWatcher->Excursions();
+        for (int c = 0; c < FMeasurement->ChannelCount(); ++c)
+            if (const Excursion* e = FWatcher->Current(c))
+                ShowExcursionRow(static_cast<int>(e - all.data()));
+    });
 }
 
 const std::vector<Excursion>* TMessungFrame::ShownExcursions() const {
@@ -76,24 +87,23 @@ void TMessungFrame::UpdateExcursions() {
         FWatcher.reset();
     pnlExcursions->setVisible(FWatcher != nullptr);
     FeedExcursions();
+    ShowAlarm();
 }
 
 void TMessungFrame::FeedExcursions() {
-    if (!FWatcher) {
-        ShowAlarm();
-        return;
-    }
+    if (!FWatcher) return;
     const TMessungInfo& m = *FMeasurement;
     // Rows only ever grow at the end; anything else (emptied, other channels) starts over.
     if (FWatcher->RowsFed() > m.RowCount()) {
         UpdateExcursions();
         return;
     }
-    bool left = false;
+    bool left = false, turned = false;
     std::vector<int> changed;
     while (FWatcher->RowsFed() < m.RowCount()) {
         FWatcher->Feed(m.RowData(FWatcher->RowsFed()));
         left = left || !FWatcher->JustLeft().empty();
+        turned = turned || left || !FWatcher->JustReturned().empty();
         // The excursions that ended with this row get their end in the list once.
         for (int c : FWatcher->JustReturned())
             for (int i = static_cast<int>(FWatcher->Excursions().size()) - 1; i >= 0; --i)
@@ -109,10 +119,10 @@ void TMessungFrame::FeedExcursions() {
         if (i < known) ShowExcursionRow(i);
     for (int i = known; i < static_cast<int>(all.size()); ++i)
         ShowExcursionRow(i);
-    for (int c = 0; c < m.ChannelCount(); ++c)
-        if (const Excursion* e = FWatcher->Current(c)) ShowExcursionRow(int(e - all.data()));
+    // The running ones change with every row: their cells follow at the screen's pace.
+    if (!tmrExcursions->isActive()) tmrExcursions->start();
     if (left && FRunning && host_.settings().AlarmBeep() && FAlarmBeep) FAlarmBeep();
-    ShowAlarm();
+    if (turned) ShowAlarm();
 }
 
 void TMessungFrame::ShowExcursionRow(int index) {

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,8 @@ TEST_F(AlarmTest, AChannelOutsideIsShownAtOnceAndRestoredWhenBack) {
                               "Kanal 3 außerhalb des Toleranzbands seit 00:00:02");
     EXPECT_EQ(beeps, 2) << "one beep for each channel that leaves, none for staying out";
     ASSERT_EQ(page.excursionList()->rowCount(), 2);
-    EXPECT_EQ(cell(0, 2), "00:00:03 (noch außerhalb)");
+    // A running excursion's cells follow a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cell(0, 2) == "00:00:03 (noch außerhalb)"; }, 2000));
     EXPECT_EQ(cell(0, 3), "1,00 °C über dem Band");
 
     page.HandleDataRow({4000, 200, 210});
