@@ -3,6 +3,7 @@
 #include "model/excursions.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
+#include "report/report_data.h"
 #include "support/page_host.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
@@ -132,6 +133,7 @@ TEST_F(AlarmTest, AFinishedMeasurementIsJudgedAgainstTheShownBand) {
     EXPECT_TRUE(listShown());
     EXPECT_EQ(page.excursionList()->rowCount(), 2);
     EXPECT_FALSE(red(1)) << "the live alarm belongs to a running measurement";
+    EXPECT_EQ(page.ReportData().excursions, *page.ShownExcursions()) << "the report's data";
 
     // A wider band takes in the 23 °C.
     page.Reference().ClearRows();
@@ -156,4 +158,5 @@ TEST_F(AlarmTest, AFinishedMeasurementIsJudgedAgainstTheShownBand) {
     page.ShowReference(false);
     EXPECT_EQ(page.ShownExcursions(), nullptr);
     EXPECT_FALSE(listShown());
+    EXPECT_FALSE(page.ReportData().excursions.has_value());
 }
