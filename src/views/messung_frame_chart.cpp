@@ -349,6 +349,7 @@ void TMessungFrame::RenameColumn(int column) {
         }
     }
     channel->Name = *entry;
+    UpdateExcursions(); // the list names the channels
 }
 
 // ---------------------------------------------------------------- reference band

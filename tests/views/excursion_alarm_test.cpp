@@ -6,6 +6,7 @@
 #include "report/report_data.h"
 #include "support/page_host.h"
 #include "support/qt_printers.h"
+#include "support/scripted_dialogs.h"
 #include "support/test_env.h"
 #include "views/messung_frame.h"
 
@@ -147,6 +148,12 @@ TEST_F(AlarmTest, AFinishedMeasurementIsJudgedAgainstTheShownBand) {
     page.RefreshFromMeasurement(false);
     ASSERT_EQ(page.excursionList()->rowCount(), 1);
     EXPECT_EQ(cell(0, 1), "00:00:05");
+
+    // A renamed channel is listed under its new name.
+    ScopedScriptedDialogs d;
+    d.text(QStringLiteral("Ofen"));
+    page.RenameColumn(1);
+    EXPECT_EQ(cell(0, 0), "Ofen");
 
     // A double click shows the place in the chart.
     page.SetAutoScale(true);
