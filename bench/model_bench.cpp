@@ -1,5 +1,7 @@
 // Measurement model: appending rows, looking values up, interpolating.
+#include "model/excursions.h"
 #include "model/messung_info.h"
+#include "model/referenz_info.h"
 
 #include "bench_support.h"
 
@@ -119,6 +121,25 @@ void BM_MemcpyInterpolatedTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MemcpyInterpolatedTable)->Unit(benchmark::kMillisecond);
+
+// Judging a million rows against a band of 100 rows that the curves leave now and then: what
+// showing or changing the reference costs on a long measurement.
+void BM_FindExcursions(benchmark::State& state) {
+    TMessungInfo m;
+    fill(m, 1000000);
+    TReferenzInfo r;
+    for (quint32 i = 0; i <= 100; ++i)
+        r.AddRow({i * 5000000, 500, 300, 300, 1});
+    const ToleranceBand band(r);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = FindExcursions(m, band).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["excursions"] = static_cast<double>(found);
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_FindExcursions)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -148,6 +148,25 @@ The measurement interval is therefore set to %1 s.</translation>
     </message>
 </context>
 <context>
+    <name>ExcursionTexts</name>
+    <message>
+        <source>%1 °C über dem Band</source>
+        <translation>%1 °C above the band</translation>
+    </message>
+    <message>
+        <source>%1 °C unter dem Band</source>
+        <translation>%1 °C below the band</translation>
+    </message>
+    <message>
+        <source>%1 (noch außerhalb)</source>
+        <translation>%1 (still outside)</translation>
+    </message>
+    <message>
+        <source>%1: %2 bis %3, %4</source>
+        <translation>%1: %2 to %3, %4</translation>
+    </message>
+</context>
+<context>
     <name>InputPrompts</name>
     <message>
         <source>Fehler</source>
@@ -1131,6 +1150,10 @@ Do you want to append the new definitions to the existing list?</translation>
         <source>Änderungen speichern?</source>
         <translation>Save changes?</translation>
     </message>
+    <message>
+        <source>Signalton bei Verlassen des Toleranzbands</source>
+        <translation>Beep when a curve leaves the tolerance band</translation>
+    </message>
 </context>
 <context>
     <name>TConfigSerZoltForm</name>
@@ -1912,6 +1935,34 @@ Do you want to start a new measurement now?</translation>
         <source>Vergleich entfernen</source>
         <translation>Remove comparison</translation>
     </message>
+    <message>
+        <source>Abweichungen vom Toleranzband:</source>
+        <translation>Excursions from the tolerance band:</translation>
+    </message>
+    <message>
+        <source>Beginn</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Ende</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Größte Abweichung</source>
+        <translation>Largest deviation</translation>
+    </message>
+    <message>
+        <source>Doppelklick zeigt die Stelle im Diagramm</source>
+        <translation>Double-click shows the place in the chart</translation>
+    </message>
+    <message>
+        <source>%1 (noch außerhalb)</source>
+        <translation>%1 (still outside)</translation>
+    </message>
+    <message>
+        <source>%1 außerhalb des Toleranzbands seit %2</source>
+        <translation>%1 outside the tolerance band since %2</translation>
+    </message>
 </context>
 <context>
     <name>TMessungInfo</name>
@@ -2036,6 +2087,26 @@ Do you want to continue anyway?</translation>
     <message>
         <source>Die Datei &quot;%1&quot; war beim Laden defekt. Damit das Original erhalten bleibt, speichern Sie die Messung bitte unter einem neuen Namen.</source>
         <translation>The file &quot;%1&quot; was damaged when it was loaded. To keep the original, please save the measurement under a new name.</translation>
+    </message>
+    <message>
+        <source>Abweichungen</source>
+        <translation>Excursions</translation>
+    </message>
+    <message>
+        <source>Kanal</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Beginn</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Ende</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Abweichung</source>
+        <translation>Deviation</translation>
     </message>
 </context>
 <context>

@@ -45,7 +45,10 @@ TConfigForm::TConfigForm(TGlobalVars& settings, QWidget* parent)
     chkEnduring = new QCheckBox(tr("Dauermessung"), this);
     chkEnduring->setObjectName(QStringLiteral("chkEnduring"));
     grid->addWidget(chkEnduring, 3, 1);
-    grid->setRowStretch(4, 1);
+    chkAlarmBeep = new QCheckBox(tr("Signalton bei Verlassen des Toleranzbands"), this);
+    chkAlarmBeep->setObjectName(QStringLiteral("chkAlarmBeep"));
+    grid->addWidget(chkAlarmBeep, 4, 0, 1, 2);
+    grid->setRowStretch(5, 1);
 
     btnOK = new QPushButton(tr("Übernehmen"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -58,7 +61,7 @@ TConfigForm::TConfigForm(TGlobalVars& settings, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 5, 0, 1, 2);
+    grid->addLayout(buttons, 6, 0, 1, 2);
 
     const MeasurementSettingsTexts t = MeasurementSettings::Fill(settings);
     edtInterval->setText(t.Interval);
@@ -66,6 +69,7 @@ TConfigForm::TConfigForm(TGlobalVars& settings, QWidget* parent)
     edtDuration->setText(t.Duration);
     chkEnduring->setChecked(t.Enduring);
     edtDuration->setEnabled(!t.Enduring);
+    chkAlarmBeep->setChecked(settings.AlarmBeep());
     btnOK->setEnabled(false);
 
     auto changed = [this] { btnOK->setEnabled(true); };
@@ -75,6 +79,7 @@ TConfigForm::TConfigForm(TGlobalVars& settings, QWidget* parent)
         edtDuration->setEnabled(!checked);
         btnOK->setEnabled(true);
     });
+    connect(chkAlarmBeep, &QCheckBox::clicked, this, changed);
     connect(edtInterval, &QLineEdit::returnPressed, this, [this] {
         edtDuration->setFocus();
         edtDuration->selectAll();
@@ -84,7 +89,7 @@ TConfigForm::TConfigForm(TGlobalVars& settings, QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const WindowGeometry g = LoadWindowGeometry(objectName());
-    PlaceWindow(this, g, QSize(std::min(g.width, 300), std::min(g.height, 200)));
+    PlaceWindow(this, g, QSize(std::min(g.width, 320), std::min(g.height, 220)));
 }
 
 TConfigForm::~TConfigForm() {
@@ -108,6 +113,7 @@ bool TConfigForm::Apply() {
         return false;
     }
     MeasurementSettings::Store(FSettings, std::get<MeasurementSettingsValues>(read));
+    FSettings.SetAlarmBeep(chkAlarmBeep->isChecked());
     btnOK->setEnabled(false);
     return true;
 }

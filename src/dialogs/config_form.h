@@ -9,8 +9,8 @@ class QLineEdit;
 class QPushButton;
 class TGlobalVars;
 
-// "Einstellungen": the measurement interval and duration. The texts convert through
-// MeasurementSettings; only an apply changes the settings.
+// "Einstellungen": the measurement interval and duration, and the beep of the tolerance alarm.
+// The texts convert through MeasurementSettings; only an apply changes the settings.
 class TConfigForm : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +38,7 @@ private:
     QLineEdit* edtInterval;
     QLineEdit* edtDuration;
     QCheckBox* chkEnduring;
+    QCheckBox* chkAlarmBeep;
     QPushButton* btnOK;
     QPushButton* btnCancel;
 };

@@ -468,7 +468,8 @@ QString repairedName(const QString& fileName) {
 }
 } // namespace
 
-bool TMessungInfo::Save(bool ask, const QByteArray& masterPassword) {
+bool TMessungInfo::Save(bool ask, const QByteArray& masterPassword,
+                        const std::vector<Excursion>* excursions) {
     QString name = FileName;
     const bool damaged = LoadedDamaged();
     if (damaged && !ask)
@@ -492,7 +493,7 @@ bool TMessungInfo::Save(bool ask, const QByteArray& masterPassword) {
     const QString writeError = tr("Fehler beim Schreiben der Datei \"%1\".").arg(name);
     if (QFileInfo(name).fileName().endsWith(QLatin1String(".txt"))) {
         // The export shows nothing itself; a failure must not pass for success.
-        if (!ExportText(name)) {
+        if (!ExportText(name, excursions)) {
             dialogs().error(writeError, owner);
             return false;
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QIODevice;
+struct Excursion;
 
 // The measurement document: descriptive fields, channels, sample rows and markers.
 // Rows live in one contiguous table with a stride of ChannelCount() + 2 entries.
@@ -109,11 +110,16 @@ public:
     // ending in ".txt" gets the text export. An unprotected measurement is written with
     // `masterPassword`. Password and FileName change only once the file is safely
     // written; a failed save leaves an existing file and this document as they were.
-    bool Save(bool ask, const QByteArray& masterPassword = QByteArray());
+    // `excursions` goes into a text export (see ExportText).
+    bool Save(bool ask, const QByteArray& masterPassword = QByteArray(),
+              const std::vector<Excursion>* excursions = nullptr);
     // True while FileName is a file that was loaded damaged.
     bool LoadedDamaged() const { return !damagedFile_.isEmpty() && damagedFile_ == FileName; }
-    // The text export; false when the file could not be written (nothing is shown).
-    bool ExportText(const QString& fileName) const;
+    // The text export; false when the file could not be written (nothing is shown). With
+    // `excursions` (a tolerance band is shown) their list stands between the info and the
+    // data section, so the data stays the last section of the file.
+    bool ExportText(const QString& fileName,
+                    const std::vector<Excursion>* excursions = nullptr) const;
 
     // Direct read access for code that walks many rows (chart, analysis, files).
     int RowStride() const { return static_cast<int>(stride_); }

@@ -1,5 +1,6 @@
 // The text export of a measurement: an info section and a semicolon-separated table.
 
+#include "model/excursions.h"
 #include "model/file_io.h"
 #include "model/messung_info.h"
 #include "platform/locale_text.h"
@@ -23,7 +24,8 @@ template <typename T> char* putNumber(char* p, T value) {
 }
 } // namespace
 
-bool TMessungInfo::ExportText(const QString& fileName) const {
+bool TMessungInfo::ExportText(const QString& fileName,
+                              const std::vector<Excursion>* excursions) const {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     OutputStream out(file);
@@ -45,6 +47,21 @@ bool TMessungInfo::ExportText(const QString& fileName) const {
     head += entry(tr("Benutzer"), User);
     head += entry(tr("Info"), Description);
     head += "\r\n";
+    if (excursions) {
+        // Raw like the rows: times of the first and last row outside in ms, the distance
+        // beyond the band in whole tenths (below it negative).
+        head += line(QLatin1Char('[') + tr("Abweichungen") + QLatin1Char(']'));
+        head += line(tr("Kanal") + QLatin1Char(';') + tr("Beginn") + QLatin1Char(';') + tr("Ende") +
+                     QLatin1Char(';') + tr("Abweichung") + QLatin1Char(';'));
+        for (const Excursion& e : *excursions) {
+            const TKanalInfo* channel = GetChannel(e.channel);
+            head += line(QStringLiteral("%1;%2;%3;%4;")
+                             .arg(channel ? channel->Name : QString(), QString::number(e.startMs),
+                                  QString::number(e.endMs),
+                                  QString::number(ExcursionTexts::WholeTenths(e.peak))));
+        }
+        head += "\r\n";
+    }
     head += line(QLatin1Char('[') + tr("Messungsdaten") + QLatin1Char(']'));
     out.write(head);
 

@@ -1,5 +1,6 @@
 #include "report/report_data.h"
 
+#include "model/excursions.h"
 #include "model/messung_info.h"
 #include "platform/colors.h"
 #include "platform/locale_text.h"
@@ -7,6 +8,7 @@
 #include "report/report_job.h"
 
 #include <QLocale>
+#include <QStringList>
 
 namespace {
 // A channel name inside the rich text: the characters that would end or open a group are
@@ -78,6 +80,25 @@ void DefineReportVariables(ReportJob& job, const ReportInput& input) {
         job.DefineVariableExt(QStringLiteral("Kanal_%1_Aktiv").arg(slot), Flag(found != nullptr),
                               ReportJob::kBoolean);
     }
+    // Excursions from the tolerance band: whether a band is shown, then how many and which.
+    const auto& excursions = input.excursions;
+    job.DefineVariableExt(QStringLiteral("Referenz_Angezeigt"), Flag(excursions.has_value()),
+                          ReportJob::kBoolean);
+    job.DefineVariableExt(QStringLiteral("Abweichungen_Anzahl"),
+                          QString::number(excursions ? excursions->size() : 0),
+                          ReportJob::kNumeric);
+    job.DefineVariableExt(QStringLiteral("Abweichungen"),
+                          excursions ? ExcursionListText(m, *excursions) : QString(),
+                          ReportJob::kText);
+}
+
+QString ExcursionListText(const TMessungInfo& m, const std::vector<Excursion>& excursions) {
+    QStringList lines;
+    for (const Excursion& e : excursions) {
+        const TKanalInfo* channel = m.GetChannel(e.channel);
+        lines << ExcursionTexts::Line(e, channel ? channel->Name : QString());
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void DefineSampleFields(ReportJob& job) {

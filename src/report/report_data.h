@@ -1,9 +1,14 @@
 #pragma once
 
+#include "model/excursions.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <QVector>
+
+#include <optional>
+#include <vector>
 
 class ReportJob;
 class TMessungInfo;
@@ -23,7 +28,12 @@ struct ReportInput {
     QString maxAscSlope;
     QString maxDescSlope;
     QImage chart; // white background, black bands
+    // The excursions from the tolerance band while the page shows one, else nothing.
+    std::optional<std::vector<Excursion>> excursions;
 };
+
+// The excursions as text for the report, one line per excursion.
+QString ExcursionListText(const TMessungInfo& m, const std::vector<Excursion>& excursions);
 
 // The legend as rich text: a colour table with one entry per curve, then one line per curve
 // in its colour.

@@ -29,6 +29,7 @@ void TGlobalVars::Load(const LanguageChooser& chooseLanguage) {
         if (const auto chosen = chooseLanguage()) SetLocaleID(*chosen);
     }
     SetTCLabel(static_cast<quint8>(read("TCLabel", 1)));
+    SetAlarmBeep(read("AlarmBeep", 0) != 0);
     // Kept as the bytes of the encoded password, one character per byte.
     const auto master = backend_.readString(Scope::System, QStringLiteral("MasterPW"));
     SetMasterPW(master ? master->toLatin1() : QByteArray());
@@ -46,7 +47,7 @@ void TGlobalVars::Save() {
     const std::pair<const char*, qint32> values[] = {
         {"ZoltType", zoltType_},         {"ZoltMode", zoltMode_},         {"COMPort", comPort_},
         {"MeasInterval", measInterval_}, {"MeasDuration", measDuration_}, {"StdMaxX", stdMaxX_},
-        {"LocaleID", localeId_},         {"TCLabel", tcLabel_},
+        {"LocaleID", localeId_},         {"TCLabel", tcLabel_},           {"AlarmBeep", alarmBeep_},
     };
     for (const auto& [name, value] : values)
         backend_.writeInt(Scope::User, QString::fromLatin1(name), value);

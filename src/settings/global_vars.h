@@ -30,6 +30,8 @@ public:
     qint32 StdMaxX() const { return stdMaxX_; }
     qint32 LocaleID() const { return localeId_; }
     quint8 TCLabel() const { return tcLabel_; }
+    // A beep when a live curve leaves its tolerance band.
+    bool AlarmBeep() const { return alarmBeep_; }
     const QByteArray& MasterPW() const { return masterPw_; }
 
     void SetZoltType(quint8 type);
@@ -40,6 +42,7 @@ public:
     void SetStdMaxX(qint32 value) { stdMaxX_ = value; }
     void SetLocaleID(qint32 id) { localeId_ = id; }
     void SetTCLabel(quint8 placement) { tcLabel_ = placement; }
+    void SetAlarmBeep(bool on) { alarmBeep_ = on; }
     void SetMasterPW(const QByteArray& encoded) { masterPw_ = encoded; }
     // Whether the machine-wide store takes a new master password (on Linux only an
     // administrator may write it).
@@ -70,5 +73,6 @@ private:
     qint32 stdMaxX_ = 10;
     qint32 localeId_ = 0;
     quint8 tcLabel_ = 1;
+    bool alarmBeep_ = false;
     QByteArray masterPw_;
 };

@@ -654,7 +654,7 @@ void TMainForm::SaveMeasurement(bool saveAs) {
     TMessungFrame* page = ActiveMeasurementPage();
     if (!page) return;
     page->CommitInfoFields();
-    if (page->Measurement().Save(saveAs, FSettings->MasterPW())) {
+    if (page->Measurement().Save(saveAs, FSettings->MasterPW(), page->ShownExcursions())) {
         SetActiveTabCaption(page->Measurement().FileName);
         // A text export holds neither markers, fields nor password: the measurement itself
         // is still unsaved.

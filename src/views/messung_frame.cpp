@@ -1,10 +1,13 @@
 #include "views/messung_frame.h"
 
+#include "model/excursions.h"
+
 #include "views/chart_gestures.h"
 
 #include "analysis/analyse_info.h"
 #include "devices/acquisition.h"
 #include "dialogs/config_analysis_form.h"
+#include "model/excursions.h"
 #include "model/measurement_protection.h"
 #include "model/messung_info.h"
 #include "model/range_stats.h"
@@ -111,6 +114,7 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     layout->addWidget(StatusBar);
+    BuildAlarmViews();
 
     BuildToolbar();
 
@@ -145,6 +149,7 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     cb.OnRunningChanged = [this](bool running) {
         FRunning = running;
         if (!running) FValueModel->flush();
+        ShowAlarm();
         if (QAction* a = host_.action(QStringLiteral("actMeasurementStart")))
             a->setEnabled(!running);
         if (QAction* a = host_.action(QStringLiteral("actMeasurementStop"))) a->setEnabled(running);
@@ -606,6 +611,7 @@ void TMessungFrame::ClearMeasurement() {
     lvCurves->clear();
     RebuildOverlayViews(); // a run laid over the page stays for the next measurement
     comboChannel->clear();
+    UpdateExcursions();
     for (QCPGraph* g : FSeries)
         g->data()->clear();
     FHaveData = false;
@@ -640,6 +646,7 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
     for (int i = 0; i < channels; ++i)
         AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
     if (!m.AddRow(row)) return;
+    FeedExcursions();
 
     FValueModel->appendLine();
     FitValueColumns();

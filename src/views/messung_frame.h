@@ -12,8 +12,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ChartGestures;
+class ExcursionWatcher;
+struct Excursion;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -34,6 +37,7 @@ class QSlider;
 class QStatusBar;
 class QTabWidget;
 class QTableView;
+class QTableWidget;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
@@ -124,6 +128,15 @@ public:
     // first), with the band while it is shown; opened afterwards.
     void ExportSpreadsheet(SheetFormat format);
     bool referenceShown() const { return FShowReference; }
+    // Tolerance alarm: the excursions from the shown band, judged again from all rows (band
+    // shown, changed, or the rows reloaded) or row by row as they arrive.
+    void UpdateExcursions();
+    // Nothing while no band is shown (exports then leave the list out).
+    const std::vector<Excursion>* ShownExcursions() const;
+    QLabel* alarmLabel() const { return lblAlarm; }
+    QTableWidget* excursionList() const { return tblExcursions; }
+    // Replaces the beep of the alarm (tests).
+    void SetAlarmBeep(std::function<void()> beep) { FAlarmBeep = std::move(beep); }
     // "Messung drucken": the print dialog, then the list report of the rows when `dataPage`
     // (the "Daten" page is shown), else the one-page report of the chart.
     void PrintMeasurement(bool dataPage);
@@ -338,6 +351,18 @@ protected:
     TEditWnd* ewUser = nullptr;
 
 private:
+    void BuildAlarmViews();
+    void FeedExcursions();
+    void ShowExcursionRow(int index);
+    void ShowAlarm();
+    void ShowExcursionInChart(int index);
+    std::unique_ptr<ExcursionWatcher> FWatcher; // while a band is shown
+    QLabel* lblAlarm = nullptr;
+    QWidget* pnlExcursions = nullptr;
+    QTableWidget* tblExcursions = nullptr;
+    QTimer* tmrExcursions = nullptr; // brings the running excursions' cells up to date
+    std::function<void()> FAlarmBeep;
+
     void BuildToolbar();
     void BuildMarkerButtons();
     QWidget* BuildCursorPanel(QWidget* page);

@@ -372,6 +372,7 @@ void TMessungFrame::RenameColumn(int column) {
         }
     }
     channel->Name = *entry;
+    UpdateExcursions(); // the list names the channels
 }
 
 // ---------------------------------------------------------------- reference band
@@ -391,6 +392,7 @@ void TMessungFrame::LoadReferenceSeries() {
     }
     FRefUpper->data()->set(upper, true);
     FRefLower->data()->set(lower, true);
+    UpdateExcursions();
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 

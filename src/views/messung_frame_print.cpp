@@ -30,6 +30,7 @@ ReportInput TMessungFrame::ReportData() {
     for (QCPGraph* g : {FRefUpper.data(), FRefLower.data()})
         if (g) bands << g;
     input.chart = ReportChartPicture(chValues, bands, kReportChartSize, kReportChartScale);
+    if (const auto* excursions = ShownExcursions()) input.excursions = *excursions;
     return input;
 }
 

@@ -68,6 +68,24 @@ TEST_F(SettingsDialogs, IntervalAndDurationAreStoredInMilliseconds) {
               (MeasurementSettingsValues{570, 1001}));
 }
 
+TEST_F(SettingsDialogs, TheAlarmBeepIsAppliedAndKeptInTheStore) {
+    {
+        TConfigForm form(settings);
+        auto* beep = form.findChild<QCheckBox*>("chkAlarmBeep");
+        ASSERT_TRUE(beep);
+        EXPECT_FALSE(beep->isChecked()) << "off unless the user switches it on";
+        QTest::mouseClick(beep, Qt::LeftButton);
+        EXPECT_FALSE(settings.AlarmBeep()) << "only an apply changes the settings";
+        QTest::mouseClick(form.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        EXPECT_TRUE(settings.AlarmBeep());
+    }
+    settings.Save();
+    TGlobalVars again(store);
+    EXPECT_TRUE(again.AlarmBeep());
+    TConfigForm form(again);
+    EXPECT_TRUE(form.findChild<QCheckBox*>("chkAlarmBeep")->isChecked());
+}
+
 TEST_F(SettingsDialogs, AFullStopIsNoSeparatorInGerman) {
     settings.SetMeasInterval(500);
     TConfigForm form(settings);

@@ -1,3 +1,4 @@
+#include "model/excursions.h"
 #include "model/messung_info.h"
 #include "platform/ole_date.h"
 #include "support/qt_printers.h"
@@ -24,9 +25,9 @@ void fillExample(TMessungInfo& m) {
 
 class TextExport : public testing::Test {
 protected:
-    QByteArray exported(const TMessungInfo& m) {
+    QByteArray exported(const TMessungInfo& m, const std::vector<Excursion>* excursions = nullptr) {
         const QString file = dir_.filePath(QStringLiteral("m.txt"));
-        EXPECT_TRUE(m.ExportText(file));
+        EXPECT_TRUE(m.ExportText(file, excursions));
         return readAll(file);
     }
 
@@ -108,6 +109,34 @@ TEST_F(TextExport, InterpolatedRowsCarryZeroInTheLastColumn) {
     EXPECT_TRUE(lines[10].startsWith("100;") && lines[10].endsWith(";0;\r"))
         << lines[10].constData();
     EXPECT_EQ(lines[15], "600;206;1;\r");
+}
+
+TEST_F(TextExport, ExcursionsStandBetweenInfoAndData) {
+    TMessungInfo m;
+    fillExample(m);
+    m.SetChannelCount(2);
+    m.SetChannel(0, TKanalInfo{QStringLiteral("Kanal 1"), 1, 1});
+    m.SetChannel(1, TKanalInfo{QStringLiteral("Kanal 2"), 2, 1});
+    ASSERT_TRUE(m.AddRow({0, 215, 230, 1}));
+    const QByteArray info = kInfo.left(kInfo.indexOf("[Messungsdaten]"));
+    const QByteArray data =
+        "[Messungsdaten]\r\nZeit;Kanal 1;Kanal 2;Originalwert;\r\n0;215;230;1;\r\n";
+
+    const std::vector<Excursion> none;
+    EXPECT_EQ(exported(m, &none),
+              info + "[Abweichungen]\r\nKanal;Beginn;Ende;Abweichung;\r\n\r\n" + data)
+        << "a band shown without excursions: the heading says so";
+
+    // Fractions of a tenth (a band between reference rows) round away from the band.
+    const std::vector<Excursion> two = {{1, 1000, 2000, false, 15, 1500},
+                                        {0, 5000, 5000, true, -2.5, 5000}};
+    EXPECT_EQ(exported(m, &two), info +
+                                     "[Abweichungen]\r\n"
+                                     "Kanal;Beginn;Ende;Abweichung;\r\n"
+                                     "Kanal 2;1000;2000;15;\r\n"
+                                     "Kanal 1;5000;5000;-3;\r\n"
+                                     "\r\n" +
+                                     data);
 }
 
 TEST_F(TextExport, LongTimeHasNoTimeZone) {

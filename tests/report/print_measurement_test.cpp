@@ -1,3 +1,4 @@
+#include "model/excursions.h"
 #include "model/messung_info.h"
 #include "report/print_measurement.h"
 #include "report/report_data.h"
@@ -163,6 +164,9 @@ TEST(PrintMeasurement, VariablesFollowTheContractInOrder) {
     for (int slot = 1; slot <= 8; ++slot)
         expected << QStringLiteral("Kanal_%1_Name").arg(slot)
                  << QStringLiteral("Kanal_%1_Aktiv").arg(slot);
+    expected << "Referenz_Angezeigt"
+             << "Abweichungen_Anzahl"
+             << "Abweichungen";
     EXPECT_EQ(names, expected);
 
     auto value = [&](const QString& name) {
@@ -196,6 +200,36 @@ TEST(PrintMeasurement, VariablesFollowTheContractInOrder) {
     f.m.Password = QByteArray("x");
     DefineReportVariables(protectedJob, f.input);
     EXPECT_EQ(protectedJob.variables[13].value, "1");
+}
+
+TEST(PrintMeasurement, ExcursionsFromAShownBandAreReportData) {
+    LocaleScope german(germanLocale());
+    TwoChannels f;
+    struct Case {
+        const char* what;
+        std::optional<std::vector<Excursion>> excursions;
+        QString shown, count, text;
+    };
+    const Case cases[] = {
+        {"no band shown", std::nullopt, "0", "0", ""},
+        {"a band, nothing outside", std::vector<Excursion>{}, "1", "0", ""},
+        {"two excursions",
+         std::vector<Excursion>{{1, 1000, 3000, false, 15, 1500}, {0, 3000, 3000, true, -4, 3000}},
+         "1", "2",
+         "Kern: 00:00:01 bis 00:00:03, 1,50 °C über dem Band\n"
+         "Ofen: 00:00:03 bis 00:00:03 (noch außerhalb), 0,40 °C unter dem Band"},
+    };
+    for (const Case& c : cases) {
+        f.input.excursions = c.excursions;
+        RecordingReportJob job;
+        DefineReportVariables(job, f.input);
+        std::map<QString, std::pair<QString, quint32>> got;
+        for (const auto& v : job.variables)
+            got[v.name] = {v.value, v.type};
+        EXPECT_EQ(got["Referenz_Angezeigt"], std::pair(c.shown, ReportJob::kBoolean)) << c.what;
+        EXPECT_EQ(got["Abweichungen_Anzahl"], std::pair(c.count, ReportJob::kNumeric)) << c.what;
+        EXPECT_EQ(got["Abweichungen"], std::pair(c.text, ReportJob::kText)) << c.what;
+    }
 }
 
 TEST(PrintMeasurement, LegendIsRichTextWithOneColourPerCurve) {

@@ -1,3 +1,4 @@
+#include "model/excursions.h"
 #include "model/messung_info.h"
 #include "report/print_measurement.h"
 #include "report/report_data.h"
@@ -181,6 +182,49 @@ TEST(ReportEngine, ShippedTemplatesRenderBothKindsInBothLanguages) {
             EXPECT_TRUE(first.contains("zolt:Graph_Bitmap"));
             EXPECT_TRUE(first.contains(folder.isEmpty() ? "ja" : "yes")) << "protected";
             EXPECT_EQ(first.contains("color:#ff0000"), !list) << "the card shows the legend";
+        }
+    }
+}
+
+TEST(ReportEngine, ShippedTemplatesListTheExcursionsOfAShownBand) {
+    LocaleScope german(germanLocale());
+    const QString forms = QCoreApplication::applicationDirPath() + QStringLiteral("/LLForms/");
+    const QString line = QStringLiteral("Kanal 2: 00:00:01 bis 00:00:02, 1,50 °C über dem Band");
+    struct Case {
+        const char* what;
+        std::optional<std::vector<Excursion>> excursions;
+        bool heading;
+        bool none;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"no band", std::nullopt, false, false, false},
+        {"a band, nothing outside", std::vector<Excursion>{}, true, true, false},
+        {"one excursion", std::vector<Excursion>{{1, 1000, 2000, false, 15, 1000}}, true, false,
+         true},
+    };
+    for (const QString& folder : {QString(), QStringLiteral("en/")}) {
+        const QString heading = folder.isEmpty()
+                                    ? QStringLiteral("Abweichungen vom Toleranzband")
+                                    : QStringLiteral("Excursions from the tolerance band");
+        const QString none = folder.isEmpty() ? QStringLiteral("keine") : QStringLiteral("none");
+        for (const bool list : {true, false}) {
+            const QString path = forms + folder + (list ? "Default.lst" : "DefaultGraph.crd");
+            for (const Case& c : cases) {
+                ScopedScriptedDialogs d;
+                Measurement f(3);
+                f.input.excursions = c.excursions;
+                TestUi ui;
+                TemplateReportJob preview(ui);
+                RunPrintJob(preview, f.input, PrintChoice::Preview, list, path);
+                ASSERT_FALSE(ui.pages.empty()) << path.toStdString();
+                const QString first = ui.pages[0].first;
+                const std::string where = path.toStdString() + ": " + c.what;
+                EXPECT_EQ(first.contains(heading), c.heading) << where;
+                EXPECT_EQ(first.contains(QRegularExpression(">\\s*" + none + "\\s*<")), c.none)
+                    << where;
+                EXPECT_EQ(first.contains(line), c.listed) << where;
+            }
         }
     }
 }

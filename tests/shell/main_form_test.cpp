@@ -352,6 +352,33 @@ TEST_F(MainFormTest, ATextExportLeavesTheMeasurementUnsaved) {
     EXPECT_TRUE(dialogs.allAnswered());
 }
 
+// While a band is shown, "Speichern unter" a .txt name writes the page's excursions too.
+TEST_F(MainFormTest, ATextExportListsTheExcursionsOfTheShownBand) {
+    auto f = start();
+    TMessungFrame* page = f->ActiveMeasurementPage();
+    TMessungInfo& m = page->Measurement();
+    m.SetChannelCount(1);
+    m.GetChannel(0)->Name = "Kern";
+    for (const TDataRow& row :
+         {TDataRow{0, 200, 1}, TDataRow{1000, 250, 1}, TDataRow{2000, 200, 1}})
+        m.AddRow(row);
+    page->RefreshFromMeasurement(true);
+    page->Reference().AddRow({0, 200, 20, 20, 1});
+    page->Reference().AddRow({5000, 200, 20, 20, 1});
+    auto exported = [&](const char* name) {
+        dialogs.file(folder.path(name));
+        f->action("actMeasurementSaveAs")->trigger();
+        QFile file(folder.path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    page->ShowReference(true);
+    EXPECT_TRUE(exported("band.txt")
+                    .contains("[Abweichungen]\r\nKanal;Beginn;Ende;Abweichung;\r\nKern;1000;1000;"
+                              "30;\r\n\r\n[Messungsdaten]"));
+    page->ShowReference(false);
+    EXPECT_FALSE(exported("plain.txt").contains("Abweichungen"));
+}
+
 TEST_F(MainFormTest, LanguageSwitchWithoutTranslationsSaysSo) {
     auto f = start();
     f->findChild<QAction*>("menuExtraLanguage")->trigger();

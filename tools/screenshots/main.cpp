@@ -1,5 +1,5 @@
 // Builds the pages that docs/ shows and saves each window as a PNG:
-//   zolt-screenshots OUTDIR [online|long|zoom|reference|analysis|freezer|rangedialog|
+//   zolt-screenshots OUTDIR [online|excursion|long|zoom|reference|analysis|freezer|rangedialog|
 //                           settingsdialog|masterpwdialog|refpage|selectref|export|markers|
 //                           markerdialog|cursor|twocursors|triggerdialog|serialdialog|
 //                           calibratedialog|printdialog|preview|designer|reports|overlay|
@@ -235,6 +235,31 @@ int main(int argc, char** argv) {
             QTest::qWait(14000);
             save(&form, out, QStringLiteral("online%1.png").arg(suffix));
             form.action(QStringLiteral("actMeasurementStop"))->trigger();
+            continue;
+        }
+        if (shot == QLatin1String("excursion")) {
+            // A live run against a band of 20 to 24 °C: one channel peaks outside and comes
+            // back, another leaves and stays out.
+            qputenv("ZOLT3_SIM_CHANNELS", "0x07");
+            qputenv("ZOLT3_SIM_CURVE1", "0:21,40:22.5");
+            qputenv("ZOLT3_SIM_CURVE2", "0:22,6:22.5,9:27,12:22.5,40:22");
+            qputenv("ZOLT3_SIM_CURVE3", "0:21.5,13:22.5,16:26,40:26.5");
+            form.action(QStringLiteral("actMeasurementNew"))->trigger();
+            form.settings().SetZoltType(1);
+            form.settings().SetZoltMode(0);
+            form.settings().SetMeasInterval(200);
+            TMessungFrame* page = form.ActiveMeasurementPage();
+            page->Reference().AddRow({0, 220, 20, 20, 1});
+            page->Reference().AddRow({3600000, 220, 20, 20, 1});
+            page->ShowReference(true);
+            page->timeWindowBar()->setValue(20000);
+            form.action(QStringLiteral("actMeasurementStart"))->trigger();
+            QTest::qWait(19000);
+            save(&form, out, QStringLiteral("excursion%1.png").arg(suffix));
+            form.action(QStringLiteral("actMeasurementStop"))->trigger();
+            for (const char* name :
+                 {"ZOLT3_SIM_CHANNELS", "ZOLT3_SIM_CURVE1", "ZOLT3_SIM_CURVE2", "ZOLT3_SIM_CURVE3"})
+                qunsetenv(name);
             continue;
         }
         if (shot == QLatin1String("markers")) {

@@ -1,0 +1,83 @@
+// The tolerance alarm while measuring: the cost per row of a day at 100 ms with and without a
+// band shown that the curves leave and re-enter again and again.
+#include "model/excursions.h"
+#include "model/messung_info.h"
+#include "model/referenz_info.h"
+#include "views/messung_frame.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "support/page_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+constexpr int kChannels = 8;
+
+// A page that takes itself for running, so the alarm shows in the curve list and status line.
+class LivePage : public TMessungFrame {
+public:
+    using TMessungFrame::TMessungFrame;
+    void SetRunning(bool on) { FRunning = on; }
+};
+
+TDataRow deviceRow(int r) {
+    TDataRow row(kChannels + 1);
+    row[0] = static_cast<quint32>(r) * 100;
+    for (int c = 1; c <= kChannels; ++c)
+        row[c] = static_cast<quint32>(500 + 400 * std::sin(r / (2000.0 + 300 * c)) + 3 * c);
+    return row;
+}
+
+// Argument 0: no band; 1: a band of 20 to 80 °C over the whole day.
+void BM_HandleDataRowWithAlarm(benchmark::State& state) {
+    const int rows = 864000, probe = 10000;
+    for (auto _ : state) {
+        PageHost host;
+        LivePage frame(host);
+        frame.resize(1100, 700);
+        frame.show();
+        TMessungInfo& m = frame.Measurement();
+        m.SetChannelCount(kChannels);
+        for (int i = 0; i < kChannels; ++i) {
+            m.GetChannel(i)->DeviceChannel = static_cast<quint16>(i + 1);
+            m.GetChannel(i)->Name = QStringLiteral("Kanal %1").arg(i + 1);
+        }
+        frame.BuildChannelViews();
+        if (state.range(0) == 1) {
+            frame.Reference().AddRow({0, 500, 300, 300, 1});
+            frame.Reference().AddRow({rows * 100u, 500, 300, 300, 1});
+            frame.ShowReference(true);
+        }
+        frame.SetRunning(true);
+        QElapsedTimer t;
+        double first = 0, last = 0;
+        t.start();
+        for (int r = 0; r < rows; ++r) {
+            if (r == probe) first = t.nsecsElapsed() / 1e6;
+            if (r == rows - probe) t.restart();
+            frame.HandleDataRow(deviceRow(r));
+            if (r % 100 == 99) QCoreApplication::processEvents();
+        }
+        last = t.nsecsElapsed() / 1e6;
+        state.counters["us_per_row_start"] = first * 1000 / probe;
+        state.counters["us_per_row_end"] = last * 1000 / probe;
+        state.counters["end_vs_start"] = last / first;
+        const auto* excursions = frame.ShownExcursions();
+        state.counters["excursions"] = excursions ? static_cast<double>(excursions->size()) : 0;
+    }
+}
+BENCHMARK(BM_HandleDataRowWithAlarm)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
