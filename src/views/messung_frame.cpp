@@ -449,7 +449,7 @@ QWidget* TMessungFrame::BuildChartPage() {
         if (index >= 0) FAnalysis->Channel = index;
     });
     connect(lvCurves, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (QCPGraph* g = series(item->data(Qt::UserRole).toInt())) {
+        if (TRowCurve* g = series(item->data(Qt::UserRole).toInt())) {
             g->setVisible(item->checkState() == Qt::Checked);
             chValues->replot(QCustomPlot::rpQueuedReplot);
         }
@@ -598,8 +598,8 @@ void TMessungFrame::ClearMeasurement() {
     FValueModel->setLineCount(0);
     lvCurves->clear();
     comboChannel->clear();
-    for (QCPGraph* g : FSeries)
-        g->data()->clear();
+    for (TRowCurve* g : FSeries)
+        g->rebuild();
     FHaveData = false;
     // The next measurement starts with the default temperature range, not at the bottom a
     // freezer run left behind.
@@ -610,7 +610,7 @@ void TMessungFrame::ClearMeasurement() {
 
 void TMessungFrame::AppendPoint(int series, double x, double y) {
     if (series >= FSeries.size()) return;
-    FSeries[series]->addData(x, y);
+    FSeries[series]->sync();
     if (!FHaveData) {
         FDataMinX = FDataMaxX = x;
         FDataMinY = FDataMaxY = y;
@@ -628,10 +628,11 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
     const int channels = m.ChannelCount();
     const TDataRow row = TAcquisition::MapRow(m, source);
 
+    // The curves draw from the rows: only a row the measurement took is drawn.
+    if (!m.AddRow(row)) return;
     const double x = row[0] / 1000.0;
     for (int i = 0; i < channels; ++i)
         AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
-    if (!m.AddRow(row)) return;
 
     FValueModel->appendLine();
     FitValueColumns();

@@ -3,6 +3,7 @@
 #include "model/data_row.h"
 #include "references/referenz_frame.h"
 #include "references/select_ref_form.h"
+#include "views/row_curve.h"
 
 #include <QHash>
 #include <QPointer>
@@ -155,7 +156,8 @@ public:
     qint64 timeWindowMs() const { return FTimeWindowMs; }
     QScrollBar* scrollBar() const { return ChartScrollBar; }
     double windowStart() const { return FWindowStart; }
-    QCPGraph* series(int index) const;
+    // A channel's curve; the reference band's edges by their names.
+    TRowCurve* series(int index) const;
     QCPGraph* seriesByName(const QString& name) const;
 
     // Curve list popup operations on the selected item.
@@ -273,7 +275,7 @@ protected:
     QLineEdit* edtName = nullptr;
     QComboBox* comboUser = nullptr;
     QPlainTextEdit* memoInfo = nullptr;
-    QVector<QCPGraph*> FSeries;
+    QVector<TRowCurve*> FSeries;
     QPointer<QCPGraph> FRefUpper, FRefLower;
     ExtractDialog FExtractDialog;
     SelectRefDialog FSelectDialog;
