@@ -331,7 +331,8 @@ QVector<QPointF> TRowCurve::linePoints() const {
         const double f = (edge - keyPixel(outside)) / span;
         return outside + (inside - outside) * std::clamp(f, 0.0, 1.0);
     };
-    const int before = cols.empty() ? firstAtColumn(0, count, low + 2) - 1 : cols.front().firstIndex - 1;
+    const int before =
+        cols.empty() ? firstAtColumn(0, count, low + 2) - 1 : cols.front().firstIndex - 1;
     const int after = cols.empty() ? before + 1 : cols.back().firstIndex + cols.back().rows;
     if (cols.empty()) {
         if (before < 0 || after >= count) return points;
@@ -364,8 +365,8 @@ void TRowCurve::draw(QCPPainter* painter) {
 void TRowCurve::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
     applyDefaultAntialiasingHint(painter);
     painter->setPen(mPen);
-    painter->drawLine(QLineF(rect.left(), rect.center().y() + 1, rect.right() + 5,
-                             rect.center().y() + 1));
+    painter->drawLine(
+        QLineF(rect.left(), rect.center().y() + 1, rect.right() + 5, rect.center().y() + 1));
 }
 
 double TRowCurve::selectTest(const QPointF& pos, bool onlySelectable, QVariant*) const {
