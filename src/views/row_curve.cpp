@@ -244,11 +244,33 @@ void TRowCurve::extremes(int first, int last, qint32& low, qint32& high) const {
     }
 }
 
-int TRowCurve::firstAtColumn(int from, int to, double pixel) const {
+int TRowCurve::firstAtColumn(int from, int to, double pixel, int guess) const {
     // Keys rise with the index, and pixel positions with the keys.
+    const auto reached = [&](int index) {
+        return std::floor(mKeyAxis->coordToPixel(keyOf(index))) >= pixel;
+    };
+    if (guess > from && guess < to) {
+        // Widening steps away from the guess until the answer is bracketed.
+        int step = 1;
+        if (reached(guess)) {
+            to = guess;
+            while (to - step > from && reached(to - step)) {
+                to -= step;
+                step *= 2;
+            }
+            from = std::max(from, to - step);
+        } else {
+            from = guess + 1;
+            while (from + step < to && !reached(from + step)) {
+                from += step + 1;
+                step *= 2;
+            }
+            to = std::min(to, from + step);
+        }
+    }
     while (from < to) {
         const int mid = from + (to - from) / 2;
-        if (std::floor(mKeyAxis->coordToPixel(keyOf(mid))) < pixel)
+        if (!reached(mid))
             from = mid + 1;
         else
             to = mid;
@@ -271,7 +293,9 @@ std::vector<TRowCurve::Column> TRowCurve::columns() const {
     for (int i = begin; i < end;) {
         Column c;
         c.pixel = static_cast<int>(std::floor(keyAxis->coordToPixel(keyOf(i))));
-        const int next = firstAtColumn(i + 1, end, c.pixel + 1);
+        // Neighbouring columns hold about as many rows: the search starts there.
+        const int next =
+            firstAtColumn(i + 1, end, c.pixel + 1, i + (out.empty() ? 1 : out.back().rows));
         c.rows = next - i;
         c.firstIndex = i;
         c.first = valueAt(i);
@@ -306,18 +330,22 @@ QVector<QPointF> TRowCurve::linePoints() const {
         const double v = valueAxis->coordToPixel(tenths / 10.0);
         return horizontal ? QPointF(pixel, v) : QPointF(v, pixel);
     };
-    points.reserve(static_cast<int>(cols.size()) * 4 + 2);
+    points.reserve(static_cast<int>(cols.size()) * 2 + 2);
+    qint32 previous = 0; // value of the last point, tenths
     for (const Column& c : cols) {
         if (c.rows <= 2) {
             // Few rows: the points themselves, where they are.
             for (int i = c.firstIndex; i < c.firstIndex + c.rows; ++i)
                 points.append(at(keyOf(i), valueAt(i)));
+            previous = c.last;
             continue;
         }
-        points.append(columnPoint(c.pixel, c.first));
-        points.append(columnPoint(c.pixel, c.low));
-        points.append(columnPoint(c.pixel, c.high));
-        points.append(columnPoint(c.pixel, c.last));
+        // One vertical stroke, begun at the end nearer to where the line comes from.
+        const qint32 from = points.isEmpty() ? c.first : previous;
+        const bool upward = from - c.low <= c.high - from;
+        points.append(columnPoint(c.pixel, upward ? c.low : c.high));
+        points.append(columnPoint(c.pixel, upward ? c.high : c.low));
+        previous = upward ? c.high : c.low;
     }
     // The lines into and out of the visible range, cut a little outside of it so that a
     // neighbour far away does not become a huge coordinate.
@@ -357,9 +385,25 @@ void TRowCurve::draw(QCPPainter* painter) {
     const QVector<QPointF> points = linePoints();
     if (points.size() < 2 || mPen.style() == Qt::NoPen) return;
     applyDefaultAntialiasingHint(painter);
-    painter->setPen(mPen);
+    QPen pen = mPen;
+    const bool vector = painter->modes().testFlag(QCPPainter::pmVectorized);
+    // On screen a 1 px pen draws alike as a cosmetic one, only far faster.
+    if (!vector && qFuzzyCompare(pen.widthF(), 1.0)) pen.setWidth(0);
+    painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    painter->drawPolyline(points.constData(), points.size());
+    if (mParentPlot->plottingHints().testFlag(QCP::phFastPolylines) &&
+        pen.style() == Qt::SolidLine && !vector &&
+        !painter->modes().testFlag(QCPPainter::pmNoCaching)) {
+        // Loose segments: stroking the joined line with its many turns costs fifty times as
+        // much, and the caps of a wide pen close the corners anyway.
+        QVector<QLineF> lines;
+        lines.reserve(points.size() - 1);
+        for (int i = 1; i < points.size(); ++i)
+            lines.append(QLineF(points[i - 1], points[i]));
+        painter->drawLines(lines);
+    } else {
+        painter->drawPolyline(points.constData(), points.size());
+    }
 }
 
 void TRowCurve::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {

@@ -150,8 +150,9 @@ private:
     double keyOf(int index) const { return timeAt(index) / 1000.0 + keyOffset_; }
     // The extremes of indices [first, last) in key order.
     void extremes(int first, int last, qint32& low, qint32& high) const;
-    // First index in [from, to) whose key lies at or right of pixel column `pixel`.
-    int firstAtColumn(int from, int to, double pixel) const;
+    // First index in [from, to) whose key lies at or right of pixel column `pixel` (`to`
+    // when none); `guess` is where to look first.
+    int firstAtColumn(int from, int to, double pixel, int guess = -1) const;
     QVector<QPointF> linePoints() const;
 
     const TMessungInfo* measurement_ = nullptr;
