@@ -128,8 +128,10 @@ void TMessungFrame::CreateReferenceSeries() {
 void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
     const TMessungInfo& m = *FMeasurement;
     FRangeStats->Invalidate();
-    for (TRowCurve* g : FSeries)
-        g->rebuild();
+    // New curves (rebuild) take the rows in themselves.
+    if (!rebuild)
+        for (TRowCurve* g : FSeries)
+            g->rebuild();
     FHaveData = false;
     LoadReferenceSeries();
     if (m.RowCount() == 0) {

@@ -31,6 +31,11 @@ void RowPyramid::extend(const TMessungInfo& m, int channel) {
     if (rows <= rows_) return;
     const std::size_t stride = static_cast<std::size_t>(m.RowStride());
     const quint32* table = m.RowTable().data() + channel + 1;
+    if (rows_ == 0) {
+        // Built whole (a file opened): exactly the blocks there are, no room to grow into.
+        for (int level = 0; level < kLevels; ++level)
+            levels_[level].reserve(2 * static_cast<std::size_t>(rows / blockRows(level)));
+    }
     // Finest level straight from the rows, each coarser one from the level below.
     std::vector<qint32>& base = levels_[0];
     for (int b = static_cast<int>(base.size() / 2); (b + 1) * kBaseRows <= rows; ++b) {
