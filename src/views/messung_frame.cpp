@@ -297,7 +297,10 @@ void TMessungFrame::BuildToolbar() {
         toggle("btnMeasurementInterpolate", tr("Messung interpolieren (Kurve glätten)"), 23);
     btnMeasurementInterpolate = interpolateButton;
     connect(interpolate, &QAction::triggered, this, [this](bool down) {
-        // A million rows take seconds: the window stays painted and says what it does.
+        // A million rows take seconds: the window stays painted and says what it does. The
+        // worker rewrites the rows the curves draw from, so they wait for it.
+        for (TRowCurve* g : FSeries)
+            g->suspend();
         RunLong(down ? tr("Die Messung wird interpoliert …")
                      : tr("Die interpolierten Werte werden entfernt …"),
                 [this, down] { FMeasurement->SetInterpolation(down); });

@@ -146,10 +146,18 @@ void TRowCurve::setKeyOffset(double seconds) {
 }
 
 bool TRowCurve::usable() const {
-    return measurement_ && channel_ >= 0 && channel_ < measurement_->ChannelCount();
+    return !suspended_ && measurement_ && channel_ >= 0 && channel_ < measurement_->ChannelCount();
+}
+
+void TRowCurve::suspend() {
+    suspended_ = true;
+    pyramid_.clear();
+    order_.clear();
+    synced_ = 0;
 }
 
 void TRowCurve::rebuild() {
+    suspended_ = false;
     pyramid_.clear();
     order_.clear();
     order_.shrink_to_fit();

@@ -108,6 +108,8 @@ public:
     double keyOffset() const { return keyOffset_; }
     // Forgets what was derived from the rows and takes them in again.
     void rebuild();
+    // Draws and reads nothing until the next rebuild(), while other code rewrites the rows.
+    void suspend();
     // Takes in rows appended since (drawing and reading do it themselves as well).
     void sync() const;
 
@@ -158,6 +160,7 @@ private:
     const TMessungInfo* measurement_ = nullptr;
     int channel_ = 0;
     double keyOffset_ = 0;
+    bool suspended_ = false;
     TRowCurveData data_{*this};
     // Derived from the rows, brought up to date by sync().
     mutable RowPyramid pyramid_;
