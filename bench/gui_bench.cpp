@@ -49,7 +49,8 @@ double msSince(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
 
-// A day at 100 ms: the cost per row over the first and the last 20,000 rows, and one
+// A day at 100 ms: the cost per row over the first and the last 20,000 rows (around
+// 10,000 and 864,000 rows), and one
 // redraw of the visible window at the end; with the chart shown (argument 0) and with the
 // value list shown (argument 1). Events are handled every 100 rows, as between rows
 // arriving from a device, so the list's batched updates and queued redraws take place.
@@ -122,7 +123,18 @@ void BM_OpenMillionRowFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenMillionRowFile)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Replots, interpolation and the value list on the opened file.
+// What the chart keeps beside the rows, per value.
+double chartBytesPerValue(TMessungFrame& frame) {
+    const TMessungInfo& m = frame.Measurement();
+    std::size_t bytes = 0;
+    for (int i = 0; i < m.ChannelCount(); ++i)
+        bytes += frame.series(i)->bytes();
+    return static_cast<double>(bytes) / (static_cast<double>(m.RowCount()) * m.ChannelCount());
+}
+
+// Replots, interpolation and the value list on the opened file. The whole-curve replot is
+// measured against QCustomPlot's own adaptive sampling of the same points in this run, and
+// switching interpolation against the interpolation alone.
 void BM_MillionRowPage(benchmark::State& state) {
     const QString path = bigFile();
     for (auto _ : state) {
@@ -131,26 +143,68 @@ void BM_MillionRowPage(benchmark::State& state) {
         frame.resize(1100, 700);
         frame.show();
         frame.Measurement().Load(path, QString());
+        const long loaded = residentKiB();
         frame.RefreshFromMeasurement(true);
+        state.counters["chart_MiB_added"] = (residentKiB() - loaded) / 1024.0;
+        state.counters["chart_bytes_per_value"] = chartBytesPerValue(frame);
 
         QElapsedTimer t;
         frame.SetAutoScale(true);
+        frame.chart()->replot();
         t.start();
         frame.chart()->replot();
-        state.counters["replot_whole_ms"] = msSince(t);
+        const double ours = msSince(t);
+        state.counters["replot_whole_ms"] = ours;
+
+        // The same points as QCPGraphs with adaptive sampling, drawn in place of the curves.
+        const TMessungInfo& m = frame.Measurement();
+        QList<QCPGraph*> graphs;
+        for (int i = 0; i < m.ChannelCount(); ++i) {
+            QCPGraph* g = frame.chart()->addGraph();
+            g->setPen(frame.series(i)->pen());
+            g->setAdaptiveSampling(true);
+            QVector<QCPGraphData> points(m.RowCount());
+            for (int r = 0; r < m.RowCount(); ++r)
+                points[r] = QCPGraphData(m.GetTime(r) / 1000.0, m.GetValue(r, i) / 10.0);
+            g->data()->set(points, true);
+            frame.series(i)->setVisible(false);
+            graphs << g;
+        }
+        frame.chart()->replot();
+        t.restart();
+        frame.chart()->replot();
+        const double theirs = msSince(t);
+        state.counters["replot_whole_qcpgraph_ms"] = theirs;
+        state.counters["replot_whole_vs_qcpgraph"] = ours / theirs;
+        for (QCPGraph* g : graphs)
+            frame.chart()->removeGraph(g);
+        for (int i = 0; i < m.ChannelCount(); ++i)
+            frame.series(i)->setVisible(true);
 
         frame.SetAutoScale(false);
         frame.chart()->xAxis->setRange(250000, 250010);
+        frame.chart()->replot();
         t.restart();
         frame.chart()->replot();
         state.counters["replot_10s_ms"] = msSince(t);
 
+        // The interpolation alone, on a copy of the rows.
+        {
+            TMessungInfo copy;
+            copy.Assign(frame.Measurement());
+            t.restart();
+            copy.SetInterpolation(true);
+            state.counters["interpolation_alone_ms"] = msSince(t);
+        }
         t.restart();
         frame.Measurement().SetInterpolation(true);
         frame.RefreshFromMeasurement(false);
         frame.chart()->replot();
         state.counters["interpolate_on_ms"] = msSince(t);
+        state.counters["interpolate_on_vs_alone"] =
+            state.counters["interpolate_on_ms"] / state.counters["interpolation_alone_ms"];
         state.counters["rows_after"] = frame.Measurement().RowCount();
+        state.counters["chart_bytes_per_value_interpolated"] = chartBytesPerValue(frame);
         t.restart();
         frame.Measurement().SetInterpolation(false);
         frame.RefreshFromMeasurement(false);

@@ -302,7 +302,10 @@ void TMessungFrame::BuildToolbar() {
         toggle("btnMeasurementInterpolate", tr("Messung interpolieren (Kurve glätten)"), 23);
     btnMeasurementInterpolate = interpolateButton;
     connect(interpolate, &QAction::triggered, this, [this](bool down) {
-        // A million rows take seconds: the window stays painted and says what it does.
+        // A million rows take seconds: the window stays painted and says what it does. The
+        // worker rewrites the rows the curves draw from, so they wait for it.
+        for (TRowCurve* g : FSeries)
+            g->suspend();
         RunLong(down ? tr("Die Messung wird interpoliert …")
                      : tr("Die interpolierten Werte werden entfernt …"),
                 [this, down] { FMeasurement->SetInterpolation(down); });
@@ -456,7 +459,7 @@ QWidget* TMessungFrame::BuildChartPage() {
         if (index >= 0) FAnalysis->Channel = index;
     });
     connect(lvCurves, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (QCPGraph* g = series(item->data(Qt::UserRole).toInt())) {
+        if (TRowCurve* g = series(item->data(Qt::UserRole).toInt())) {
             g->setVisible(item->checkState() == Qt::Checked);
             chValues->replot(QCustomPlot::rpQueuedReplot);
         }
@@ -612,8 +615,8 @@ void TMessungFrame::ClearMeasurement() {
     RebuildOverlayViews(); // a run laid over the page stays for the next measurement
     comboChannel->clear();
     UpdateExcursions();
-    for (QCPGraph* g : FSeries)
-        g->data()->clear();
+    for (TRowCurve* g : FSeries)
+        g->rebuild();
     FHaveData = false;
     // The next measurement starts with the default temperature range, not at the bottom a
     // freezer run left behind.
@@ -624,7 +627,7 @@ void TMessungFrame::ClearMeasurement() {
 
 void TMessungFrame::AppendPoint(int series, double x, double y) {
     if (series >= FSeries.size()) return;
-    FSeries[series]->addData(x, y);
+    FSeries[series]->sync();
     if (!FHaveData) {
         FDataMinX = FDataMaxX = x;
         FDataMinY = FDataMaxY = y;
@@ -642,10 +645,11 @@ void TMessungFrame::HandleDataRow(const TDataRow& source) {
     const int channels = m.ChannelCount();
     const TDataRow row = TAcquisition::MapRow(m, source);
 
+    // The curves draw from the rows: only a row the measurement took is drawn.
+    if (!m.AddRow(row)) return;
     const double x = row[0] / 1000.0;
     for (int i = 0; i < channels; ++i)
         AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
-    if (!m.AddRow(row)) return;
     FeedExcursions();
 
     FValueModel->appendLine();

@@ -3,6 +3,7 @@
 #include "model/data_row.h"
 #include "references/referenz_frame.h"
 #include "references/select_ref_form.h"
+#include "views/row_curve.h"
 #include "views/run_overlay.h"
 
 #include <QHash>
@@ -172,7 +173,8 @@ public:
     qint64 timeWindowMs() const { return FTimeWindowMs; }
     QScrollBar* scrollBar() const { return ChartScrollBar; }
     double windowStart() const { return FWindowStart; }
-    QCPGraph* series(int index) const;
+    // A channel's curve; the reference band's edges by their names.
+    TRowCurve* series(int index) const;
     QCPGraph* seriesByName(const QString& name) const;
     // The curve list's leading entries that stand for this measurement's channels.
     int ChannelItemCount() const;
@@ -251,8 +253,8 @@ protected:
     // The lowest temperature drawn: the curves and, while shown, the band's lower edge.
     std::optional<double> LowestShown() const;
     // The only place overlay curves are made.
-    QCPGraph* AddOverlayCurve(const TMessungInfo& run, int channel, double keyOffsetSeconds,
-                              const QPen& pen);
+    TRowCurve* AddOverlayCurve(const TMessungInfo& run, int channel, double keyOffsetSeconds,
+                               const QPen& pen);
     // Curves and list entries of every overlay anew (after the channel views were rebuilt).
     void RebuildOverlayViews();
     // Times and temperatures the shown overlay curves cover: x = time, y = temperature.
@@ -314,7 +316,7 @@ protected:
     QLineEdit* edtName = nullptr;
     QComboBox* comboUser = nullptr;
     QPlainTextEdit* memoInfo = nullptr;
-    QVector<QCPGraph*> FSeries;
+    QVector<TRowCurve*> FSeries;
     QPointer<QCPGraph> FRefUpper, FRefLower;
     ExtractDialog FExtractDialog;
     SelectRefDialog FSelectDialog;

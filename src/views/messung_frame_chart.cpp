@@ -11,6 +11,7 @@
 #include "views/messung_frame.h"
 
 #include "views/chart_gestures.h"
+#include "views/row_curve.h"
 #include "views/value_list_model.h"
 
 #include <qcustomplot.h>
@@ -33,7 +34,7 @@ namespace {
 constexpr int kTopOffsetPixels = 5;
 }
 
-QCPGraph* TMessungFrame::series(int index) const {
+TRowCurve* TMessungFrame::series(int index) const {
     return index >= 0 && index < FSeries.size() ? FSeries[index] : nullptr;
 }
 
@@ -52,6 +53,8 @@ void TMessungFrame::InitAxes() {
 void TMessungFrame::BuildChannelViews() {
     const TMessungInfo& m = *FMeasurement;
     chValues->clearGraphs();
+    for (TRowCurve* curve : FSeries)
+        chValues->removePlottable(curve);
     FSeries.clear();
     FHaveData = false;
     const QSignalBlocker block(lvCurves);
@@ -70,10 +73,10 @@ void TMessungFrame::BuildChannelViews() {
 
     for (int i = 0; i < m.ChannelCount(); ++i) {
         const QString name = m.GetChannel(i)->Name;
-        QCPGraph* g = chValues->addGraph();
+        // Drawn from the measurement's rows: the chart keeps no copy of them.
+        auto* g = new TRowCurve(chValues->xAxis, chValues->yAxis, FMeasurement.get(), i);
         g->setName(name);
         g->setPen(QPen(ChannelColor(i), 2));
-        g->setAdaptiveSampling(true);
         FSeries.append(g);
         auto* item = new QListWidgetItem(name, lvCurves);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -126,8 +129,10 @@ void TMessungFrame::CreateReferenceSeries() {
 void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
     const TMessungInfo& m = *FMeasurement;
     FRangeStats->Invalidate();
-    for (QCPGraph* g : FSeries)
-        g->data()->clear();
+    // New curves (rebuild) take the rows in themselves.
+    if (!rebuild)
+        for (TRowCurve* g : FSeries)
+            g->rebuild();
     FHaveData = false;
     LoadReferenceSeries();
     if (m.RowCount() == 0) {
@@ -140,18 +145,10 @@ void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
     FitValueColumns();
     vstValues->scrollToBottom();
 
-    // Whole series at once: far cheaper than point by point.
-    const int rows = m.RowCount();
     for (int i = 0; i < FSeries.size() && i < m.ChannelCount(); ++i) {
-        QVector<QCPGraphData> points(rows);
-        for (int r = 0; r < rows; ++r) {
-            const quint32* row = m.RowData(r);
-            points[r] = QCPGraphData(row[0] / 1000.0, CellValue(row[i + 1]) / 10.0);
-        }
-        FSeries[i]->data()->set(points, true);
         bool found = false;
-        const QCPRange keys = FSeries[i]->data()->keyRange(found);
-        const QCPRange values = FSeries[i]->data()->valueRange(found);
+        const QCPRange keys = FSeries[i]->getKeyRange(found);
+        const QCPRange values = FSeries[i]->getValueRange(found);
         if (!found) continue;
         if (!FHaveData) {
             FDataMinX = keys.lower;
@@ -326,7 +323,7 @@ void TMessungFrame::UpdateScrollBar() {
 void TMessungFrame::ChangeSelectedSeriesColor() {
     QListWidgetItem* item = lvCurves->currentItem();
     if (!item) return;
-    QCPGraph* g = series(item->data(Qt::UserRole).toInt());
+    TRowCurve* g = series(item->data(Qt::UserRole).toInt());
     if (!g) return;
     const auto chosen = dialogs().chooseColor(g->pen().color());
     if (!chosen) return;
@@ -366,7 +363,7 @@ void TMessungFrame::RenameColumn(int column) {
         if (!items.isEmpty() && !IsOverlayItem(items.first())) {
             QListWidgetItem* item = items.first();
             item->setText(*entry);
-            if (QCPGraph* g = series(item->data(Qt::UserRole).toInt())) g->setName(*entry);
+            if (TRowCurve* g = series(item->data(Qt::UserRole).toInt())) g->setName(*entry);
             const int comboIndex = comboChannel->findText(channel->Name);
             if (comboIndex >= 0) comboChannel->setItemText(comboIndex, *entry);
         }

@@ -194,7 +194,7 @@ void TMessungFrame::BuildCursorControls(QWidget* display, QVBoxLayout* layout) {
 }
 
 QColor TMessungFrame::ChannelLabelColor(int channel) const {
-    if (const QCPGraph* g = series(channel)) return g->pen().color();
+    if (const QCPAbstractPlottable* g = series(channel)) return g->pen().color();
     return ChannelColor(channel);
 }
 

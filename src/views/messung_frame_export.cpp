@@ -6,6 +6,7 @@
 #include "platform/open_document.h"
 #include "report/spreadsheet_export.h"
 #include "views/messung_frame.h"
+#include "views/row_curve.h"
 
 #include <qcustomplot.h>
 
@@ -13,9 +14,9 @@
 
 namespace {
 // A chart curve as the worksheet reads it: the points the chart holds, as they are drawn.
-class GraphSeries : public SheetSeries {
+template <class Curve> class GraphSeries : public SheetSeries {
 public:
-    explicit GraphSeries(const QCPGraph* graph) : graph_(graph) {}
+    explicit GraphSeries(const Curve* graph) : graph_(graph) {}
     QString name() const override { return graph_->name(); }
     qsizetype pointCount() const override { return graph_->data()->size(); }
     QPointF point(qsizetype i) const override {
@@ -24,7 +25,7 @@ public:
     }
 
 private:
-    const QCPGraph* graph_;
+    const Curve* graph_;
 };
 
 QString proposedName(const TMessungInfo& m) {
@@ -43,13 +44,16 @@ void TMessungFrame::ExportExcel() {
         return;
     }
     // The chart's curves in chart order: the channels, then the band edges.
-    std::vector<GraphSeries> curves;
-    for (QCPGraph* g : FSeries)
+    std::vector<GraphSeries<TRowCurve>> curves;
+    for (TRowCurve* g : FSeries)
         curves.emplace_back(g);
+    std::vector<GraphSeries<QCPGraph>> bands;
     for (QCPGraph* g : {FRefUpper.data(), FRefLower.data()})
-        if (g) curves.emplace_back(g);
+        if (g) bands.emplace_back(g);
     std::vector<const SheetSeries*> series;
-    for (const GraphSeries& c : curves)
+    for (const auto& c : curves)
+        series.push_back(&c);
+    for (const auto& c : bands)
         series.push_back(&c);
     const BiffWorksheet sheet(std::move(series));
     if (!sheet.fits()) {

@@ -95,33 +95,26 @@ void TMessungFrame::RemoveOverlay(int id) {
     const auto it = std::find_if(FOverlays.begin(), FOverlays.end(),
                                  [id](const auto& o) { return o->id == id; });
     if (it == FOverlays.end()) return;
-    for (const QPointer<QCPGraph>& g : (*it)->curves)
-        if (g) chValues->removeGraph(g);
+    for (const QPointer<TRowCurve>& g : (*it)->curves)
+        if (g) chValues->removePlottable(g);
     FOverlays.erase(it);
     RebuildOverlayViews();
     OverlaysChanged();
 }
 
-QCPGraph* TMessungFrame::AddOverlayCurve(const TMessungInfo& run, int channel,
-                                         double keyOffsetSeconds, const QPen& pen) {
+TRowCurve* TMessungFrame::AddOverlayCurve(const TMessungInfo& run, int channel,
+                                          double keyOffsetSeconds, const QPen& pen) {
     // Below the layer of the page's own curves: the run being looked at stays on top.
     if (!chValues->layer(kOverlayLayer))
         chValues->addLayer(kOverlayLayer, chValues->layer(QStringLiteral("main")),
                            QCustomPlot::limBelow);
-    QCPGraph* g = chValues->addGraph();
+    // Drawn from the overlay's own copy of the rows, like the page's curves.
+    auto* g = new TRowCurve(chValues->xAxis, chValues->yAxis, &run, channel);
+    g->setKeyOffset(keyOffsetSeconds);
     g->setLayer(kOverlayLayer);
     g->setName(run.GetChannel(channel)->Name);
     g->setPen(pen);
     g->setSelectable(QCP::stNone);
-    g->setAdaptiveSampling(true);
-    const int rows = run.RowCount();
-    QVector<QCPGraphData> points(rows);
-    for (int r = 0; r < rows; ++r) {
-        const quint32* row = run.RowData(r);
-        points[r] =
-            QCPGraphData(row[0] / 1000.0 + keyOffsetSeconds, CellValue(row[channel + 1]) / 10.0);
-    }
-    g->data()->set(points, run.TimesInOrder());
     return g;
 }
 
@@ -130,8 +123,8 @@ void TMessungFrame::RebuildOverlayViews() {
     for (int i = lvCurves->count() - 1; i >= 0; --i)
         if (IsOverlayItem(lvCurves->item(i))) delete lvCurves->takeItem(i);
     for (const auto& o : FOverlays) {
-        for (const QPointer<QCPGraph>& g : o->curves)
-            if (g) chValues->removeGraph(g);
+        for (const QPointer<TRowCurve>& g : o->curves)
+            if (g) chValues->removePlottable(g);
         o->curves.clear();
 
         auto* header = new QListWidgetItem(ActionIcon(36), o->name, lvCurves);
@@ -150,7 +143,7 @@ void TMessungFrame::RebuildOverlayViews() {
                                                          : Qt::PartiallyChecked);
         for (int c = 0; c < o->run->ChannelCount(); ++c) {
             const QColor color = OverlayColor(c);
-            QCPGraph* g = AddOverlayCurve(*o->run, c, o->keyOffset, QPen(color, 1.5, o->style));
+            TRowCurve* g = AddOverlayCurve(*o->run, c, o->keyOffset, QPen(color, 1.5, o->style));
             g->setVisible(o->shown[c]);
             o->curves.append(g);
             auto* item =

@@ -19,7 +19,7 @@ ReportInput TMessungFrame::ReportData() {
     input.measurement = FMeasurement.get();
     // The curve list holds the channel series only: its colour table numbers match them.
     for (int i = 0; i < ChannelItemCount(); ++i) {
-        const QCPGraph* g = series(lvCurves->item(i)->data(Qt::UserRole).toInt());
+        const QCPAbstractPlottable* g = series(lvCurves->item(i)->data(Qt::UserRole).toInt());
         input.curves.append({lvCurves->item(i)->text(), g ? g->pen().color() : QColor(Qt::black)});
     }
     input.analysisChannel = FAnalysis->Channel;

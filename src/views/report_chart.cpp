@@ -3,6 +3,7 @@
 #include "model/messung_info.h"
 #include "platform/colors.h"
 #include "views/chart_style.h"
+#include "views/row_curve.h"
 
 #include <qcustomplot.h>
 
@@ -52,15 +53,9 @@ QImage MeasurementChartPicture(const TMessungInfo& m, QSize size, double scale) 
         title->setText(m.Title.isEmpty() ? QStringLiteral(" ") : m.Title);
     const int rows = m.RowCount();
     for (int i = 0; i < m.ChannelCount(); ++i) {
-        QCPGraph* g = chart.addGraph();
+        auto* g = new TRowCurve(chart.xAxis, chart.yAxis, &m, i);
         g->setName(m.GetChannel(i)->Name);
         g->setPen(QPen(ChannelColor(i), 2));
-        QVector<QCPGraphData> points(rows);
-        for (int r = 0; r < rows; ++r) {
-            const quint32* row = m.RowData(r);
-            points[r] = QCPGraphData(row[0] / 1000.0, CellValue(row[i + 1]) / 10.0);
-        }
-        g->data()->set(points, true);
     }
     chart.rescaleAxes();
     if (rows == 0) {

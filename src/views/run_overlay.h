@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class QCPGraph;
+class TRowCurve;
 class TMessungInfo;
 
 // A measurement another page shows, offered for comparing under its tab caption.
@@ -52,7 +52,7 @@ struct RunOverlay {
     Qt::PenStyle style = Qt::DashLine;
     QVector<bool> shown;                           // per channel
     QVector<std::optional<ChannelExtent>> extents; // per channel, times not yet shifted
-    QVector<QPointer<QCPGraph>> curves;            // per channel, while drawn
+    QVector<QPointer<TRowCurve>> curves;           // per channel, while drawn
 
     RunOverlay();
     ~RunOverlay();

@@ -40,7 +40,7 @@ std::unique_ptr<TMessungInfo> MakeRun(int channels, int rows, quint32 firstMs,
 }
 
 // The overlay curve's key for the other run's row at `ms`, found by its value.
-double KeyOfRow(const QCPGraph* curve, const TMessungInfo& other, int channel, quint32 ms) {
+double KeyOfRow(const TRowCurve* curve, const TMessungInfo& other, int channel, quint32 ms) {
     for (int r = 0; r < other.RowCount(); ++r)
         if (other.GetTime(r) == ms) {
             const double value = other.GetValue(r, channel) / 10.0;
@@ -128,20 +128,20 @@ TEST_F(OverlayTest, AnOverlaySitsWhereItIsAligned) {
 }
 
 TEST_F(OverlayTest, SeveralOverlaysAndRemovingOne) {
-    const int ownGraphs = frame.chart()->graphCount();
+    const int ownCurves = frame.chart()->plottableCount();
     ASSERT_TRUE(frame.AddOverlay(*MakeRun(1, 10, 0), QStringLiteral("Erste"), {}));
     ASSERT_TRUE(frame.AddOverlay(*MakeRun(3, 10, 0), QStringLiteral("Zweite"), {}));
     EXPECT_EQ(curveTexts(), (QStringList{"Kanal 1", "Kanal 2", "Erste", "Kanal 1", "Zweite",
                                          "Kanal 1", "Kanal 2", "Kanal 3"}));
     EXPECT_EQ(frame.ChannelItemCount(), 2);
-    EXPECT_EQ(frame.chart()->graphCount(), ownGraphs + 4);
+    EXPECT_EQ(frame.chart()->plottableCount(), ownCurves + 4);
     EXPECT_NE(frame.overlay(0).style, frame.overlay(1).style);
     EXPECT_EQ(frame.overlay(1).curves[2]->pen().style(), frame.overlay(1).style);
 
     frame.RemoveOverlay(frame.overlay(0).id);
     ASSERT_EQ(frame.overlayCount(), 1);
     EXPECT_EQ(frame.overlay(0).name, "Zweite");
-    EXPECT_EQ(frame.chart()->graphCount(), ownGraphs + 3);
+    EXPECT_EQ(frame.chart()->plottableCount(), ownCurves + 3);
     EXPECT_EQ(curveTexts(),
               (QStringList{"Kanal 1", "Kanal 2", "Zweite", "Kanal 1", "Kanal 2", "Kanal 3"}));
 
@@ -150,8 +150,8 @@ TEST_F(OverlayTest, SeveralOverlaysAndRemovingOne) {
     EXPECT_EQ(curveTexts().mid(2), (QStringList{"Zweite", "Kanal 1", "Kanal 2", "Kanal 3"}));
     frame.ClearMeasurement();
     EXPECT_EQ(curveTexts(), (QStringList{"Zweite", "Kanal 1", "Kanal 2", "Kanal 3"}));
-    EXPECT_EQ(frame.chart()->graphCount(), ownGraphs + 3);
-    for (const QPointer<QCPGraph>& g : frame.overlay(0).curves)
+    EXPECT_EQ(frame.chart()->plottableCount(), ownCurves + 3);
+    for (const QPointer<TRowCurve>& g : frame.overlay(0).curves)
         EXPECT_TRUE(g && g->data()->size() == 10);
 }
 
