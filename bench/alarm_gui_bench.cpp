@@ -5,7 +5,6 @@
 #include "model/referenz_info.h"
 #include "views/messung_frame.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 #include "support/page_host.h"
@@ -72,12 +71,3 @@ void BM_HandleDataRowWithAlarm(benchmark::State& state) {
 }
 BENCHMARK(BM_HandleDataRowWithAlarm)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

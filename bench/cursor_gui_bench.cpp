@@ -112,12 +112,3 @@ void BM_ReplotWithMarkers(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplotWithMarkers)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 
 #include "support/page_host.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -78,11 +77,3 @@ void BM_JournalAgainstHandleDataRowDay(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalAgainstHandleDataRowDay)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
