@@ -7,14 +7,13 @@
 
 #include <QElapsedTimer>
 
+#include "support/day_rows.h"
 #include "support/page_host.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 namespace {
-constexpr int kChannels = 8;
+using bench::kChannels;
 
 // A page that takes itself for running, so the alarm shows in the curve list and status line.
 class LivePage : public TMessungFrame {
@@ -22,14 +21,6 @@ public:
     using TMessungFrame::TMessungFrame;
     void SetRunning(bool on) { FRunning = on; }
 };
-
-TDataRow deviceRow(int r) {
-    TDataRow row(kChannels + 1);
-    row[0] = static_cast<quint32>(r) * 100;
-    for (int c = 1; c <= kChannels; ++c)
-        row[c] = static_cast<quint32>(500 + 400 * std::sin(r / (2000.0 + 300 * c)) + 3 * c);
-    return row;
-}
 
 // Argument 0: no band; 1: a band of 20 to 80 °C over the whole day.
 void BM_HandleDataRowWithAlarm(benchmark::State& state) {
@@ -58,7 +49,7 @@ void BM_HandleDataRowWithAlarm(benchmark::State& state) {
         for (int r = 0; r < rows; ++r) {
             if (r == probe) first = t.nsecsElapsed() / 1e6;
             if (r == rows - probe) t.restart();
-            frame.HandleDataRow(deviceRow(r));
+            frame.HandleDataRow(bench::DeviceRow(r));
             if (r % 100 == 99) QCoreApplication::processEvents();
         }
         last = t.nsecsElapsed() / 1e6;

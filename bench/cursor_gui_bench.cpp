@@ -4,6 +4,7 @@
 #include "model/range_stats.h"
 #include "platform/settings_backend.h"
 #include "settings/global_vars.h"
+#include "support/day_rows.h"
 #include "support/page_host.h"
 #include "views/marker_drawing.h"
 #include "views/messung_frame.h"
@@ -14,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -27,7 +27,7 @@ void fill(TMessungInfo& m, int rows) {
     for (int r = 0; r < rows; ++r) {
         row[0] = static_cast<quint32>(r) * 500;
         for (int c = 1; c <= kChannels; ++c)
-            row[c] = static_cast<quint32>(500 + 400 * std::sin(r / (2000.0 + 300 * c)) + 3 * c);
+            row[c] = bench::DayCell(r, c);
         m.AddRow(row);
     }
 }

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "bench_support.h"
+#include "support/day_rows.h"
 #include "support/page_host.h"
 
 #include <benchmark/benchmark.h>
@@ -25,15 +26,7 @@
 #include <string>
 
 namespace {
-constexpr int kChannels = 8;
-
-TDataRow deviceRow(int r, int intervalMs) {
-    TDataRow row(kChannels + 1);
-    row[0] = static_cast<quint32>(r) * intervalMs;
-    for (int c = 1; c <= kChannels; ++c)
-        row[c] = static_cast<quint32>(500 + 400 * std::sin(r / (2000.0 + 300 * c)) + 3 * c);
-    return row;
-}
+using bench::kChannels;
 
 void setUpChannels(TMessungFrame& frame) {
     TMessungInfo& m = frame.Measurement();
@@ -69,7 +62,7 @@ void BM_HandleDataRowDay(benchmark::State& state) {
         for (int r = 0; r < rows; ++r) {
             if (r == probe) first = msSince(t);
             if (r == rows - probe) t.restart();
-            frame.HandleDataRow(deviceRow(r, 100));
+            frame.HandleDataRow(bench::DeviceRow(r, 100));
             if (r % 100 == 99) QCoreApplication::processEvents();
         }
         last = msSince(t);
@@ -92,7 +85,7 @@ QString& bigFile() {
         m.SetChannelCount(kChannels);
         m.ReserveRows(1000000);
         for (int r = 0; r < 1000000; ++r) {
-            TDataRow row = deviceRow(r, 500);
+            TDataRow row = bench::DeviceRow(r, 500);
             row.push_back(1);
             m.AddRow(row);
         }

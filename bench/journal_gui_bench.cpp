@@ -5,6 +5,7 @@
 #include "model/recovery_journal.h"
 #include "views/messung_frame.h"
 
+#include "support/day_rows.h"
 #include "support/page_host.h"
 
 #include <QElapsedTimer>
@@ -12,19 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 namespace {
-constexpr int kChannels = 8;
+using bench::kChannels;
 constexpr int kRows = 864000;
-
-TDataRow deviceRow(int r) {
-    TDataRow row(kChannels + 1);
-    row[0] = static_cast<quint32>(r) * 100;
-    for (int c = 1; c <= kChannels; ++c)
-        row[c] = static_cast<quint32>(500 + 400 * std::sin(r / (2000.0 + 300 * c)) + 3 * c);
-    return row;
-}
 
 void BM_JournalAgainstHandleDataRowDay(benchmark::State& state) {
     for (auto _ : state) {
@@ -45,7 +36,7 @@ void BM_JournalAgainstHandleDataRowDay(benchmark::State& state) {
         QElapsedTimer t;
         t.start();
         for (int r = 0; r < kRows; ++r)
-            frame.HandleDataRow(deviceRow(r));
+            frame.HandleDataRow(bench::DeviceRow(r));
         const double handleNs = t.nsecsElapsed();
 
         // The rows themselves are made in both loops alike; the journal loop is timed the
@@ -55,7 +46,7 @@ void BM_JournalAgainstHandleDataRowDay(benchmark::State& state) {
         const quint64 syncsBefore = journal->SyncCount();
         t.restart();
         for (int r = 0; r < kRows; ++r)
-            journal->Append(deviceRow(r));
+            journal->Append(bench::DeviceRow(r));
         journal->Flush();
         const double journalNs = t.nsecsElapsed();
 
@@ -63,7 +54,7 @@ void BM_JournalAgainstHandleDataRowDay(benchmark::State& state) {
         t.restart();
         std::size_t sink = 0;
         for (int r = 0; r < kRows; ++r)
-            sink += deviceRow(r)[1];
+            sink += bench::DeviceRow(r)[1];
         benchmark::DoNotOptimize(sink);
         const double rowNs = t.nsecsElapsed();
 

@@ -1,0 +1,25 @@
+#pragma once
+
+// The rows the widget benchmarks feed: eight slow waves between about 10 and 90 °C, each a
+// little apart, as a logger on a furnace delivers them.
+#include "model/data_row.h"
+
+#include <cmath>
+
+namespace bench {
+constexpr int kChannels = 8;
+
+// The value of channel c (1-based) in row r, in tenths.
+inline quint32 DayCell(int r, int c) {
+    return static_cast<quint32>(500 + 400 * std::sin(r / (2000.0 + 300 * c)) + 3 * c);
+}
+
+// Row r as a device hands it over: the time, then one value per channel.
+inline TDataRow DeviceRow(int r, int intervalMs = 100) {
+    TDataRow row(kChannels + 1);
+    row[0] = static_cast<quint32>(r) * intervalMs;
+    for (int c = 1; c <= kChannels; ++c)
+        row[c] = DayCell(r, c);
+    return row;
+}
+} // namespace bench
