@@ -21,9 +21,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 using bench::kChannels;
@@ -125,6 +127,20 @@ double chartBytesPerValue(TMessungFrame& frame) {
     return static_cast<double>(bytes) / (static_cast<double>(m.RowCount()) * m.ChannelCount());
 }
 
+// The median of a few replots of the chart as it stands: one replot alone is at the mercy
+// of whatever else the machine does.
+double medianReplotMs(TMessungFrame& frame) {
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer t;
+        t.start();
+        frame.chart()->replot();
+        times.push_back(msSince(t));
+    }
+    std::nth_element(times.begin(), times.begin() + 3, times.end());
+    return times[3];
+}
+
 // Replots, interpolation and the value list on the opened file. The whole-curve replot is
 // measured against QCustomPlot's own adaptive sampling of the same points in this run, and
 // switching interpolation against the interpolation alone.
@@ -144,10 +160,14 @@ void BM_MillionRowPage(benchmark::State& state) {
         QElapsedTimer t;
         frame.SetAutoScale(true);
         frame.chart()->replot();
-        t.start();
-        frame.chart()->replot();
-        const double ours = msSince(t);
+        const double ours = medianReplotMs(frame);
         state.counters["replot_whole_ms"] = ours;
+        // What a replot costs without any curve: axes, grid, band and background.
+        for (int i = 0; i < frame.Measurement().ChannelCount(); ++i)
+            frame.series(i)->setVisible(false);
+        state.counters["replot_no_curves_ms"] = medianReplotMs(frame);
+        for (int i = 0; i < frame.Measurement().ChannelCount(); ++i)
+            frame.series(i)->setVisible(true);
 
         // The same points as QCPGraphs with adaptive sampling, drawn in place of the curves.
         const TMessungInfo& m = frame.Measurement();
@@ -164,9 +184,7 @@ void BM_MillionRowPage(benchmark::State& state) {
             graphs << g;
         }
         frame.chart()->replot();
-        t.restart();
-        frame.chart()->replot();
-        const double theirs = msSince(t);
+        const double theirs = medianReplotMs(frame);
         state.counters["replot_whole_qcpgraph_ms"] = theirs;
         state.counters["replot_whole_vs_qcpgraph"] = ours / theirs;
         for (QCPGraph* g : graphs)
@@ -177,9 +195,7 @@ void BM_MillionRowPage(benchmark::State& state) {
         frame.SetAutoScale(false);
         frame.chart()->xAxis->setRange(250000, 250010);
         frame.chart()->replot();
-        t.restart();
-        frame.chart()->replot();
-        state.counters["replot_10s_ms"] = msSince(t);
+        state.counters["replot_10s_ms"] = medianReplotMs(frame);
 
         // The interpolation alone, on a copy of the rows.
         {
