@@ -30,13 +30,7 @@ void BM_HandleDataRowWithAlarm(benchmark::State& state) {
         LivePage frame(host);
         frame.resize(1100, 700);
         frame.show();
-        TMessungInfo& m = frame.Measurement();
-        m.SetChannelCount(kChannels);
-        for (int i = 0; i < kChannels; ++i) {
-            m.GetChannel(i)->DeviceChannel = static_cast<quint16>(i + 1);
-            m.GetChannel(i)->Name = QStringLiteral("Kanal %1").arg(i + 1);
-        }
-        frame.BuildChannelViews();
+        bench::SetUpChannels(frame);
         if (state.range(0) == 1) {
             frame.Reference().AddRow({0, 500, 300, 300, 1});
             frame.Reference().AddRow({rows * 100u, 500, 300, 300, 1});

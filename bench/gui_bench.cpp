@@ -30,16 +30,6 @@
 namespace {
 using bench::kChannels;
 
-void setUpChannels(TMessungFrame& frame) {
-    TMessungInfo& m = frame.Measurement();
-    m.SetChannelCount(kChannels);
-    for (int i = 0; i < kChannels; ++i) {
-        m.GetChannel(i)->DeviceChannel = static_cast<quint16>(i + 1);
-        m.GetChannel(i)->Name = QStringLiteral("Kanal %1").arg(i + 1);
-    }
-    frame.BuildChannelViews();
-}
-
 double msSince(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
@@ -56,7 +46,7 @@ void BM_HandleDataRowDay(benchmark::State& state) {
         TMessungFrame frame(host);
         frame.resize(1100, 700);
         frame.show();
-        setUpChannels(frame);
+        bench::SetUpChannels(frame);
         if (state.range(0) == 1) frame.pages()->setCurrentIndex(1);
         QElapsedTimer t;
         double first = 0, last = 0;
