@@ -421,6 +421,10 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Die Datei &quot;%1&quot; kann nicht gelesen werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be read: %2</translation>
     </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht auf den Datenträger geschrieben werden: %2</source>
+        <translation>The file &quot;%1&quot; cannot be written to the disk: %2</translation>
+    </message>
 </context>
 <context>
     <name>RefGridModel</name>
@@ -740,6 +744,20 @@ Do you want to continue anyway and discard your changes?</translation>
 %1</source>
         <translation>The values are recorded without a recovery file and are lost in a crash.
 %1</translation>
+    </message>
+    <message>
+        <source>Das Auslesen wurde abgebrochen. Die %1 Zeilen bis dahin wurden übernommen.</source>
+        <translation>The read-out was cancelled. The %1 rows read until then were kept.</translation>
+    </message>
+    <message>
+        <source>Die Wiederherstellungsdatei kann nicht mehr geschrieben werden. Die Messung läuft weiter; die Werte ab hier gehen bei einem Absturz verloren.
+%1</source>
+        <translation>The recovery file can no longer be written. The measurement goes on; the values from here on are lost in a crash.
+%1</translation>
+    </message>
+    <message>
+        <source>Speicher des Zolt wird ausgelesen</source>
+        <translation>Reading out the Zolt&apos;s memory</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include "model/messung_info.h"
 #include "model/recovery_journal.h"
 #include "platform/ole_date.h"
+#include "session/measurement_session.h"
 #include "settings/global_vars.h"
 
 #include <QDateTime>
@@ -140,38 +141,37 @@ int measure(const QStringList& args) {
     DialogsScope scope(console);
     UseSimulatorTimingIfSimulated();
 
-    TMessungInfo m;
+    MeasurementSession session(settings);
+    TMessungInfo& m = session.Document();
     m.StartTime = toOleDate(QDateTime::currentDateTime());
     QEventLoop loop;
     bool ended = false;
-    TAcquisition::Callbacks cb;
-    cb.OnRow = [&m](const TDataRow& source) {
-        const TDataRow row = TAcquisition::MapRow(m, source);
-        m.AddRow(row);
-        printRow(m, row);
-    };
-    cb.OnStatusText = [](const QString& text) {
+    QObject::connect(&session, &MeasurementSession::rowsAppended, [&m](int first, int count) {
+        for (int r = first; r < first + count; ++r)
+            printRow(m, m.GetRow(r));
+    });
+    QObject::connect(&session, &MeasurementSession::statusText, [](const QString& text) {
         if (!text.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(text));
-    };
-    cb.OnRunningChanged = [&](bool running) {
+    });
+    QObject::connect(&session, &MeasurementSession::runningChanged, [&](bool running) {
         if (running) return;
         ended = true;
         loop.quit();
-    };
-    TAcquisition acquisition(m, settings, cb);
+    });
     // Ctrl-C ends the measurement like its stop button; the rows are saved.
     InterruptWatch interrupt([&] {
-        if (acquisition.IsRunning()) acquisition.Stop(true);
+        if (session.IsRunning()) session.Stop(true);
         ended = true;
         loop.quit();
     });
 
-    if (acquisition.Start() != TAcquisition::Outcome::Running)
-        return exitCodeOf(acquisition.Result());
+    if (session.Start() != TAcquisition::Outcome::Running)
+        return exitCodeOf(session.Acquisition().Result());
     if (!ended) loop.exec();
-    if (acquisition.IsRunning()) acquisition.Stop(true);
+    if (session.IsRunning()) session.Stop(true);
+    session.FlushRows();
     // A device that stopped answering fails the command; what came is saved all the same.
-    return saveResult(m, out, acquisition);
+    return saveResult(m, out, session.Acquisition());
 }
 
 int readout(const QStringList& args) {
@@ -191,23 +191,22 @@ int readout(const QStringList& args) {
     DialogsScope scope(console);
     UseSimulatorTimingIfSimulated();
 
-    TMessungInfo m;
+    MeasurementSession session(settings);
+    TMessungInfo& m = session.Document();
     m.StartTime = toOleDate(QDateTime::currentDateTime());
-    TAcquisition::Callbacks cb;
-    cb.OnRow = [&m](const TDataRow& source) { m.AddRow(TAcquisition::MapRow(m, source)); };
-    cb.OnStatusText = [&bar](const QString& text) {
+    QObject::connect(&session, &MeasurementSession::statusText, [&bar](const QString& text) {
         if (const auto percent = ProgressPercent(text)) bar.Show(*percent);
-    };
-    cb.OnReadoutDone = [&bar](const TZoltResult& result) {
+    });
+    QObject::connect(&session, &MeasurementSession::readoutDone, [&bar](const TZoltResult& result) {
         if (result) bar.Show(100);
         bar.Break();
-    };
-    TAcquisition acquisition(m, settings, cb);
-    const TAcquisition::Outcome outcome = acquisition.Start();
+    });
+    const TAcquisition::Outcome outcome = session.Start();
     bar.Break();
-    if (outcome != TAcquisition::Outcome::ReadOut) return exitCodeOf(acquisition.Result());
+    if (outcome != TAcquisition::Outcome::ReadOut)
+        return exitCodeOf(session.Acquisition().Result());
     // A read-out that ended early fails the command; the rows up to there are saved.
-    return saveResult(m, out, acquisition);
+    return saveResult(m, out, session.Acquisition());
 }
 
 const CommandRegistration statusCommand({"status", QT_TRANSLATE_NOOP("zoltctl", "[GERÄT]"),

@@ -1,5 +1,6 @@
 #include "devices/acquisition.h"
 
+#include "devices/device_thread.h"
 #include "devices/ser_zolt.h"
 #include "devices/usb_zolt.h"
 #include "model/messung_info.h"
@@ -8,6 +9,7 @@
 #include "platform/program_folder.h"
 #include "settings/global_vars.h"
 
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -21,14 +23,9 @@ TAcquisition::TAcquisition(TMessungInfo& measurement, TGlobalVars& settings, Cal
                            DeviceFactory factory)
     : measurement_(measurement), settings_(settings), cb_(std::move(callbacks)),
       factory_(factory ? std::move(factory) : DeviceFactory(&TAcquisition::CreateDevice)),
-      tmrDuration(new QTimer(this)), tmrJournal(new QTimer(this)) {
+      tmrDuration(new QTimer(this)) {
     tmrDuration->setSingleShot(true);
     connect(tmrDuration, &QTimer::timeout, this, [this] { Stop(); });
-    // Rows that arrive seldom reach the disk without waiting for the next one.
-    tmrJournal->setInterval(static_cast<int>(RecoveryJournal::kWriteMs) / 2);
-    connect(tmrJournal, &QTimer::timeout, this, [this] {
-        if (journal_) journal_->Tick();
-    });
 }
 
 // The journal stays on disk (closed, unlocked) when its rows were neither saved nor given
@@ -36,6 +33,72 @@ TAcquisition::TAcquisition(TMessungInfo& measurement, TGlobalVars& settings, Cal
 TAcquisition::~TAcquisition() {
     if (running_ || device_) Stop(true);
     if (runningAcquisition() == this) runningAcquisition() = nullptr;
+    StopJournalTimer();
+    OnJournal([this] { journal_.reset(); });
+}
+
+void TAcquisition::OnJournal(const std::function<void()>& work) {
+    JournalThread().Run(work);
+}
+
+void TAcquisition::StartJournalTimer() {
+    if (journalTimer_) return;
+    OnJournal([this] {
+        journalTimer_ = new QTimer;
+        // Rows that arrive seldom reach the disk without waiting for the next one.
+        journalTimer_->setInterval(static_cast<int>(RecoveryJournal::kWriteMs) / 2);
+        connect(journalTimer_, &QTimer::timeout, journalTimer_, [this] { PumpJournal(); });
+        journalTimer_->start();
+    });
+}
+
+void TAcquisition::StopJournalTimer() {
+    if (!journalTimer_) return;
+    OnJournal([this] {
+        delete journalTimer_;
+        journalTimer_ = nullptr;
+        PumpJournal();
+    });
+}
+
+void TAcquisition::PumpJournal() {
+    std::vector<TDataRow> rows;
+    std::optional<JournalDocument> document;
+    {
+        QMutexLocker lock(&journalInLock_);
+        rows.swap(journalRows_);
+        document.swap(journalDocument_);
+    }
+    if (!journal_) return;
+    for (const TDataRow& row : rows)
+        journal_->Append(row);
+    if (document) journal_->AppendDocument(*document);
+    journal_->Tick();
+    if (!journal_->WriteError().isEmpty()) JournalFailed(journal_->WriteError());
+}
+
+void TAcquisition::JournalFailed(const QString& error) {
+    // Told once per acquisition; the rows keep arriving, those journaled stay on disk.
+    if (journalWarned_.exchange(true)) return;
+    Here([error] {
+        dialogs().warning(tr("Info"),
+                          tr("Die Wiederherstellungsdatei kann nicht mehr geschrieben werden. Die "
+                             "Messung läuft weiter; die Werte ab hier gehen bei einem Absturz "
+                             "verloren.\n%1")
+                              .arg(error),
+                          Dialogs::Owner::ActiveWindow);
+    });
+}
+
+void TAcquisition::JournalRow(const TDataRow& row) {
+    QMutexLocker lock(&journalInLock_);
+    journalRows_.push_back(row);
+}
+
+void TAcquisition::JournalDocumentChanged() {
+    const JournalDocument document = JournalDocument::Of(measurement_);
+    QMutexLocker lock(&journalInLock_);
+    journalDocument_ = document;
 }
 
 void TAcquisition::OpenJournal(quint8 mode) {
@@ -51,9 +114,12 @@ void TAcquisition::OpenJournal(quint8 mode) {
         header.Channels.push_back({c->Name, c->DeviceChannel});
     }
     QString error;
-    journal_ = RecoveryJournal::Create(RecoveryFolder(), header, &error);
+    const QString folder = RecoveryFolder();
+    OnJournal([&] { journal_ = RecoveryJournal::Create(folder, header, &error); });
+    journalWarned_ = false;
     if (!journal_) {
         // The measurement runs all the same, only unprotected: say so once per acquisition.
+        journalWarned_ = true;
         dialogs().warning(tr("Info"),
                           tr("Die Messwerte werden ohne Wiederherstellungsdatei aufgezeichnet "
                              "und gehen bei einem Absturz verloren.\n%1")
@@ -61,19 +127,27 @@ void TAcquisition::OpenJournal(quint8 mode) {
                           Dialogs::Owner::ActiveWindow);
         return;
     }
-    journalWarned_ = false;
-    tmrJournal->start();
+    JournalDocumentChanged();
+    StartJournalTimer();
 }
 
 void TAcquisition::CloseJournal(bool keep) {
-    tmrJournal->stop();
-    if (!journal_) return;
-    if (keep) {
-        journal_->Flush();
-        return;
+    StopJournalTimer();
+    {
+        QMutexLocker lock(&journalInLock_);
+        journalRows_.clear();
+        journalDocument_.reset();
     }
-    journal_->Remove();
-    journal_.reset();
+    if (!journal_) return;
+    OnJournal([this, keep] {
+        if (keep) {
+            journal_->Flush();
+            if (!journal_->WriteError().isEmpty()) JournalFailed(journal_->WriteError());
+            return;
+        }
+        journal_->Remove();
+        journal_.reset();
+    });
 }
 
 void TAcquisition::DiscardJournal() {
@@ -82,15 +156,24 @@ void TAcquisition::DiscardJournal() {
         CloseJournal(false);
         return;
     }
-    const JournalHeader header = journal_->Header();
-    journal_->Remove();
+    {
+        QMutexLocker lock(&journalInLock_);
+        journalRows_.clear();
+        journalDocument_.reset();
+    }
     QString error;
-    journal_ = RecoveryJournal::Create(RecoveryFolder(), header, &error);
+    const QString folder = RecoveryFolder();
+    OnJournal([&] {
+        const JournalHeader header = journal_->Header();
+        journal_->Remove();
+        journal_ = RecoveryJournal::Create(folder, header, &error);
+    });
+    if (!journal_) JournalFailed(error);
 }
 
 void TAcquisition::AdoptJournal(std::unique_ptr<RecoveryJournal> journal) {
     CloseJournal(false);
-    journal_ = std::move(journal);
+    OnJournal([&] { journal_ = std::move(journal); });
 }
 
 TAcquisition* TAcquisition::Running() {
@@ -102,15 +185,7 @@ int TAcquisition::PollIntervalFor(qint32 measInterval) {
 }
 
 TDataRow TAcquisition::MapRow(const TMessungInfo& measurement, const TDataRow& source) {
-    const int channels = measurement.ChannelCount();
-    TDataRow row(channels + 2);
-    row[0] = source.empty() ? 0 : source[0];
-    for (int i = 0; i < channels; ++i) {
-        const quint16 dc = measurement.GetChannel(i)->DeviceChannel;
-        row[i + 1] = dc < source.size() ? source[dc] : 0;
-    }
-    row[channels + 1] = 1;
-    return row;
+    return measurement.MapDeviceRow(source);
 }
 
 TZolt* TAcquisition::CreateDevice(quint8 type, const TGlobalVars& settings) {
@@ -118,8 +193,70 @@ TZolt* TAcquisition::CreateDevice(quint8 type, const TGlobalVars& settings) {
     return new TUSBZolt(type, true);
 }
 
+QString TAcquisition::ReadoutCancelledText(quint64 rows) {
+    return tr("Das Auslesen wurde abgebrochen. Die %1 Zeilen bis dahin wurden übernommen.")
+        .arg(rows);
+}
+
+TZolt* TAcquisition::MakeDevice(quint8 type) {
+    if (type == 2) return factory_(type, settings_);
+    TZolt* device = nullptr;
+    if (cb_.OnBusy) cb_.OnBusy(true);
+    // The start-up of a USB logger takes a second or more: the window goes on meanwhile.
+    DeviceThread::Run([&] { device = factory_(type, settings_); });
+    if (cb_.OnBusy) cb_.OnBusy(false);
+    return device;
+}
+
+void TAcquisition::OnDevice(const std::function<void()>& work) {
+    if (device_ && device_->thread() != QThread::currentThread())
+        DeviceThread::Run(work);
+    else
+        work();
+}
+
+void TAcquisition::Here(std::function<void()> work) {
+    if (QThread::currentThread() == thread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void TAcquisition::Received(const TDataRow& row) {
+    if (QThread::currentThread() == thread()) {
+        if (cb_.OnRow) cb_.OnRow(row);
+        return;
+    }
+    bool wake = false;
+    {
+        QMutexLocker lock(&inboxLock_);
+        wake = inbox_.empty();
+        inbox_.push_back(row);
+    }
+    if (wake)
+        QMetaObject::invokeMethod(
+            this, [this] { DeliverQueued(); }, Qt::QueuedConnection);
+}
+
+int TAcquisition::QueuedRows() const {
+    QMutexLocker lock(&inboxLock_);
+    return static_cast<int>(inbox_.size());
+}
+
+void TAcquisition::DeliverQueued() {
+    std::vector<TDataRow> rows;
+    {
+        QMutexLocker lock(&inboxLock_);
+        rows.swap(inbox_);
+    }
+    for (const TDataRow& row : rows)
+        if (cb_.OnRow) cb_.OnRow(row);
+}
+
 void TAcquisition::Status(const QString& text) {
-    if (cb_.OnStatusText) cb_.OnStatusText(text);
+    Here([this, text] {
+        if (cb_.OnStatusText) cb_.OnStatusText(text);
+    });
 }
 
 void TAcquisition::Refuse(const QString& text) {
@@ -129,6 +266,7 @@ void TAcquisition::Refuse(const QString& text) {
 }
 
 void TAcquisition::FinishReadout(TZoltResult result) {
+    DeliverQueued();
     ReleaseDevice();
     CloseJournal(rowsReceived_ > 0);
     Status(QString());
@@ -151,34 +289,45 @@ void TAcquisition::SetRunning(bool running) {
 void TAcquisition::AttachDevice(TZolt* device, bool usb) {
     device_ = device;
     usb_ = usb;
+    device_->RowsOnAnyThread = true;
+    // These run where the device delivers: the device thread for USB, the serial reader's
+    // own thread for the serial logger's online records.
     device_->OnData = [this](const TDataRow& row) {
         if (!WithinTimeLimit(row)) return;
         ++rowsReceived_;
-        if (journal_) {
-            journal_->Append(row);
-            if (!journalWarned_ && !journal_->WriteError().isEmpty()) {
-                journalWarned_ = true;
-                Status(journal_->WriteError());
-            }
-        }
-        if (cb_.OnRow) cb_.OnRow(row);
+        JournalRow(row);
+        Received(row);
     };
     device_->OnStatusText = [this](const QString& text) { Status(text); };
     device_->OnBusy = [this](bool busy) {
-        if (cb_.OnBusy) cb_.OnBusy(busy);
+        Here([this, busy] {
+            if (cb_.OnBusy) cb_.OnBusy(busy);
+        });
     };
     // The device gave up on its own (it has told the user why): end like a stop.
     device_->OnStopped = [this](const QString& reason) {
-        result_ = TZoltResult::Failed(TZoltResult::Code::ConnectionLost, reason, true);
-        tmrDuration->stop();
-        ReleaseDevice();
-        CloseJournal(rowsReceived_ > 0);
-        Status(QString());
-        SetRunning(false);
+        Here([this, reason] { Stopped(reason); });
     };
 
-    device_->OnChannelsChanged = [this] { SetUpChannels(); };
+    device_->OnChannelsChanged = [this] {
+        if (QThread::currentThread() == thread())
+            SetUpChannels();
+        else
+            QMetaObject::invokeMethod(
+                this, [this] { SetUpChannels(); }, Qt::BlockingQueuedConnection);
+    };
     SetUpChannels();
+}
+
+void TAcquisition::Stopped(const QString& reason) {
+    if (!device_) return;
+    result_ = TZoltResult::Failed(TZoltResult::Code::ConnectionLost, reason, true);
+    tmrDuration->stop();
+    DeliverQueued();
+    ReleaseDevice();
+    CloseJournal(rowsReceived_ > 0);
+    Status(QString());
+    SetRunning(false);
 }
 
 void TAcquisition::SetUpChannels() {
@@ -230,10 +379,14 @@ bool TAcquisition::WithinTimeLimit(const TDataRow& row) {
 void TAcquisition::ReleaseDevice() {
     if (!device_) return;
     TZolt* device = device_;
+    OnDevice([device] {
+        device->OnData = nullptr;
+        device->OnStopped = nullptr;
+        device->Release();
+    });
     device_ = nullptr;
-    device->OnData = nullptr;
-    device->OnStopped = nullptr;
-    device->Release();
+    // Rows the device sent before it let go are kept; none come after.
+    DeliverQueued();
 }
 
 void TAcquisition::StartDuration() {
@@ -269,11 +422,15 @@ TAcquisition::Outcome TAcquisition::Start() {
     }
 
     if (type <= 1 && mode == 0) {
-        if (!device_) AttachDevice(factory_(type, settings_), true);
-        device_->SetPollInterval(PollIntervalFor(settings_.MeasInterval()));
+        if (!device_) AttachDevice(MakeDevice(type), true);
         FollowTime(true);
         OpenJournal(0);
-        if (TZoltResult started = device_->Start(); !started) {
+        TZoltResult started;
+        OnDevice([this, &started] {
+            device_->SetPollInterval(PollIntervalFor(settings_.MeasInterval()));
+            started = device_->Start();
+        });
+        if (!started) {
             // No device: it said so.
             CloseJournal(false);
             ReleaseDevice();
@@ -292,16 +449,33 @@ TAcquisition::Outcome TAcquisition::Start() {
             return Outcome::Refused;
         }
         Status(TZolt::ProgressText(0));
-        if (!device_) AttachDevice(factory_(type, settings_), true);
+        if (!device_) AttachDevice(MakeDevice(type), true);
         // A read-out checks the limit itself, with the device's own record count.
         FollowTime(false);
         OpenJournal(1);
-        FinishReadout(device_->ReadMemory());
+        TZoltResult read;
+        std::atomic<bool> cancel{false};
+        device_->Cancel = &cancel;
+        device_->LastProgress.store(-1);
+        if (device_->thread() != QThread::currentThread())
+            DeviceThread::Run([this, &read] { read = device_->ReadMemory(); },
+                              tr("Speicher des Zolt wird ausgelesen"), &cancel,
+                              &device_->LastProgress);
+        else
+            read = device_->ReadMemory();
+        device_->Cancel = nullptr;
+        if (cancel.load() && read.code == TZoltResult::Code::Incomplete && !read.shown) {
+            DeliverQueued();
+            const QString text = ReadoutCancelledText(rowsReceived_);
+            dialogs().info(text);
+            read = TZoltResult::Failed(TZoltResult::Code::Incomplete, text, true);
+        }
+        FinishReadout(std::move(read));
         return Outcome::ReadOut;
     }
     if (mode == 0) { // serial, online: the device paces itself
         if (!device_) {
-            AttachDevice(factory_(type, settings_), false);
+            AttachDevice(MakeDevice(type), false);
             static_cast<TSerZolt*>(device_)->SelectPort(settings_.COMPort());
         }
         StartDuration();
@@ -322,7 +496,7 @@ TAcquisition::Outcome TAcquisition::Start() {
     }
     // Serial, memory read-out.
     if (!device_) {
-        AttachDevice(factory_(type, settings_), false);
+        AttachDevice(MakeDevice(type), false);
         static_cast<TSerZolt*>(device_)->SelectPort(settings_.COMPort());
     }
     auto* serial = static_cast<TSerZolt*>(device_);
@@ -352,11 +526,13 @@ void TAcquisition::Stop(bool quiet) {
     } else if (!usb_) {
         device_->Stop();
         ReleaseDevice();
-    } else if (device_->IsRunning()) {
-        device_->Stop();
-        ReleaseDevice();
-    } else if (quiet) {
-        ReleaseDevice();
+    } else {
+        bool wasPolling = false;
+        OnDevice([this, &wasPolling] {
+            wasPolling = device_->IsRunning();
+            if (wasPolling) device_->Stop();
+        });
+        if (wasPolling || quiet) ReleaseDevice();
     }
     tmrDuration->stop();
     // An acquisition that got nothing leaves nothing to recover.

@@ -2,24 +2,33 @@
 
 #include "devices/zolt.h"
 #include "model/data_row.h"
+#include "model/recovery_journal.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QTimer;
-class RecoveryJournal;
 class TGlobalVars;
 class TMessungInfo;
 class TSerZolt;
 class TUSBZolt;
 
-// One acquisition into a measurement, as the measurement page and the command-line tool
-// run it: the device of the configured type is created for it and released after it,
-// online rows arrive until Stop (or the set duration), a memory read-out runs to its end
-// inside Start. What the rows and texts look like on screen is left to the callbacks.
+// One acquisition into a measurement, as the measurement session runs it: the device of the
+// configured type is created for it and released after it, online rows arrive until Stop
+// (or the set duration), a memory read-out runs to its end inside Start. What the rows and
+// texts look like on screen is left to the callbacks.
+//
+// USB devices live on the device thread (see DeviceThread): they are started, polled, read
+// out, stopped and released there, and their rows come to this object's thread through a
+// queue, each with the time it was taken, so a busy user-interface thread loses none. The
+// callbacks always run on this object's thread.
 class TAcquisition : public QObject {
     Q_OBJECT
 
@@ -37,7 +46,8 @@ public:
         // A blocking operation begins or ends (busy cursor).
         std::function<void(bool busy)> OnBusy;
     };
-    // Creates the device for a type (0, 1: USB; 2: serial), initialised.
+    // Creates the device for a type (0, 1: USB; 2: serial), initialised. Called on the device
+    // thread for USB types, where the device then lives.
     using DeviceFactory = std::function<TZolt*(quint8 type, const TGlobalVars& settings)>;
 
     enum class Outcome { Running, ReadOut, Refused };
@@ -47,6 +57,10 @@ public:
     // A running acquisition is stopped first; its rows stay in the measurement.
     ~TAcquisition() override;
 
+    // The devices of the acquisitions from now on; unset: CreateDevice.
+    void SetDeviceFactory(DeviceFactory factory) {
+        factory_ = factory ? std::move(factory) : DeviceFactory(&TAcquisition::CreateDevice);
+    }
     // Starts as the settings say. Refused (with a message) for invalid settings, for a
     // read-out on the 318.10, and while another acquisition of the program runs.
     Outcome Start();
@@ -59,13 +73,20 @@ public:
 
     // The journal that keeps this acquisition's rows on disk until they are saved or given
     // up (nullptr when there is none). It outlives the acquisition's end: the rows are in no
-    // file yet.
+    // file yet. Only for use while no acquisition runs.
     RecoveryJournal* Journal() const { return journal_.get(); }
+    // Rows the device delivered that wait for this object's thread.
+    int QueuedRows() const;
+    // Hands the queued rows to OnRow now.
+    void DeliverQueued();
     // The rows so far are saved or given up: the journal goes. A running acquisition
     // journals on in a fresh one.
     void DiscardJournal();
     // A recovered measurement keeps the journal it came from until it is saved or discarded.
     void AdoptJournal(std::unique_ptr<RecoveryJournal> journal);
+    // The measurement's title, fields, channel names or markers changed: the journal keeps
+    // them with the rows, so a recovery brings them back.
+    void JournalDocumentChanged();
 
     // The online poll interval for a configured interval: never below 100 ms.
     static int PollIntervalFor(qint32 measInterval);
@@ -76,8 +97,20 @@ public:
     static TAcquisition* Running();
     // The default device factory: TUSBZolt for types 0 and 1, TSerZolt for type 2.
     static TZolt* CreateDevice(quint8 type, const TGlobalVars& settings);
+    // "Das Auslesen wurde abgebrochen. …": a cancelled read-out and the rows it kept.
+    static QString ReadoutCancelledText(quint64 rows);
 
 private:
+    // Makes the device of a type: USB devices on the device thread (their start-up waits
+    // there too), the serial one here.
+    TZolt* MakeDevice(quint8 type);
+    // Runs `work` where the device lives and waits for it (events go on meanwhile).
+    void OnDevice(const std::function<void()>& work);
+    // Runs `work` on this object's thread: at once when already there, else queued.
+    void Here(std::function<void()> work);
+    // A row from the device, on whatever thread delivers it.
+    void Received(const TDataRow& row);
+    void Stopped(const QString& reason);
     void AttachDevice(TZolt* device, bool usb);
     // The measurement's columns from the device's present channels.
     void SetUpChannels();
@@ -98,6 +131,16 @@ private:
     // or given up before a new acquisition could begin).
     void OpenJournal(quint8 mode);
     void CloseJournal(bool keep);
+    // Journal work runs on the journal thread: the disk never holds up this thread or the
+    // device's.
+    void OnJournal(const std::function<void()>& work);
+    void StartJournalTimer();
+    void StopJournalTimer();
+    // On the journal thread: writes what was handed over and syncs when it is time.
+    void PumpJournal();
+    // A journal that cannot be written (any more): the user hears of it once.
+    void JournalFailed(const QString& error);
+    void JournalRow(const TDataRow& row);
 
     TMessungInfo& measurement_;
     TGlobalVars& settings_;
@@ -113,9 +156,16 @@ private:
     bool pastTimeLimit_ = false;
     quint32 lastTime_ = 0;
     quint64 elapsedMs_ = 0;
-    quint64 rowsReceived_ = 0;
+    std::atomic<quint64> rowsReceived_{0};
     TZoltResult result_;
+    mutable QMutex inboxLock_;
+    std::vector<TDataRow> inbox_;
+    // Rows and the document's state on their way to the journal thread.
+    QMutex journalInLock_;
+    std::vector<TDataRow> journalRows_;
+    std::optional<JournalDocument> journalDocument_;
+    // Touched on the journal thread only (the accessor aside, for when nothing runs).
     std::unique_ptr<RecoveryJournal> journal_;
-    QTimer* tmrJournal;
-    bool journalWarned_ = false;
+    QTimer* journalTimer_ = nullptr; // lives on the journal thread
+    std::atomic<bool> journalWarned_{false};
 };

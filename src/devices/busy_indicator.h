@@ -12,6 +12,8 @@ public:
     virtual void Begin(const QString& text) = 0;
     // About every 50 ms while it runs.
     virtual void Tick(qint64 elapsedMs) = 0;
+    // How far the operation has come, 0 to 100, where it knows.
+    virtual void Progress(int percent) {}
     // Whether the user asked to stop it.
     virtual bool Cancelled() const = 0;
     // Whether a window of the indicator takes user input now (a modal progress window

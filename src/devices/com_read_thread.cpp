@@ -5,7 +5,6 @@
 #include "devices/zolt.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSerialPort>
 
@@ -25,9 +24,10 @@ bool HungUp(QSerialPort& port) {
 }
 } // namespace
 
-TComReadThread::TComReadThread(const QString& portPath, quint32 startTick, DataHandler handler)
+TComReadThread::TComReadThread(const QString& portPath, quint32 startTick, DataHandler handler,
+                               bool onReaderThread)
     : portPath_(portPath), startTick_(startTick), handler_(std::move(handler)),
-      row_(kSerRowSize, 0) {
+      onReaderThread_(onReaderThread), row_(kSerRowSize, 0) {
     row_[kSerRowSize - 1] = 1;
 }
 
@@ -107,9 +107,12 @@ void TComReadThread::EvaluateRecord() {
         degrees = degrees * 10 + (digit - '0');
     }
     if (negative) degrees = -degrees;
-    const quint32 time = recordTick_ - startTick_;
-    // Two records within one tick cannot be told apart in time; the second is dropped.
-    if (time == row_[0]) return;
+    quint32 time = recordTick_ - startTick_;
+    // A record takes 12.5 ms on the line, so two never truly arrive within one tick: they
+    // came in one read because the reader was late. The second is kept a millisecond after
+    // the first rather than lost.
+    if (haveRow_ && static_cast<qint32>(time - row_[0]) <= 0) time = row_[0] + 1;
+    haveRow_ = true;
     row_[0] = time;
     row_[letter - 'A' + 1] = ValueCell(degrees * 10);
     HandOver();
@@ -118,19 +121,49 @@ void TComReadThread::EvaluateRecord() {
 void TComReadThread::HandOver() {
     if (QThread::currentThread() == thread()) {
         // Fed directly in the main thread (no port involved).
-        DeliverInMainThread();
+        if (stopped_ || !handler_) return;
+        QPointer<TComReadThread> self(this);
+        inHandler_ = true;
+        handler_(row_);
+        if (self) inHandler_ = false;
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this] { DeliverInMainThread(); }, Qt::BlockingQueuedConnection);
+    if (onReaderThread_) {
+        if (handler_ && !terminate_.load()) handler_(row_);
+        return;
+    }
+    bool wake = false;
+    {
+        QMutexLocker lock(&queueLock_);
+        wake = queue_.empty();
+        queue_.push_back(row_);
+    }
+    if (wake)
+        QMetaObject::invokeMethod(
+            this, [this] { DeliverQueued(); }, Qt::QueuedConnection);
 }
 
-void TComReadThread::DeliverInMainThread() {
-    if (stopped_ || !handler_) return;
+void TComReadThread::DeliverQueued() {
+    // Called again from an event loop inside the handler: the delivery under way takes the
+    // new rows after the one it is on, in order.
+    if (inHandler_) return;
     QPointer<TComReadThread> self(this);
-    inHandler_ = true;
-    handler_(row_);
-    if (self) inHandler_ = false;
+    for (;;) {
+        std::vector<TDataRow> rows;
+        {
+            QMutexLocker lock(&queueLock_);
+            rows.swap(queue_);
+        }
+        if (rows.empty()) return;
+        for (const TDataRow& row : rows) {
+            if (stopped_ || !handler_) return;
+            inHandler_ = true;
+            handler_(row);
+            // The handler may have stopped the reader, which then deletes itself later.
+            if (!self) return;
+            inHandler_ = false;
+        }
+    }
 }
 
 void TComReadThread::StopAndDispose() {
@@ -142,9 +175,11 @@ void TComReadThread::StopAndDispose() {
         if (isFinished()) deleteLater();
         return;
     }
-    // A hand-over may be queued or about to be: deliver it (it returns at once since we
-    // are stopped) so the thread is never left waiting for us while we wait for it.
-    while (!wait(QDeadlineTimer(10)))
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // The reader never waits for us, so it ends within one read time-out. Rows it queued
+    // before it ended arrived before the stop and are delivered first.
+    wait();
+    stopped_ = false;
+    DeliverQueued();
+    stopped_ = true;
     delete this;
 }

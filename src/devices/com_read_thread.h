@@ -3,6 +3,7 @@
 #include "model/data_row.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QSemaphore>
 #include <QString>
 #include <QThread>
@@ -11,8 +12,10 @@
 #include <functional>
 
 // Collects the serial logger's online records ("A023xZ": channel letter, three digits in
-// whole degrees, one more character, "Z") and hands each complete row to the main thread,
-// waiting there until the data handler has returned.
+// whole degrees, one more character, "Z") and hands each complete row to the main thread.
+// The reader never waits for the main thread: rows queue up while it is busy (a modal
+// dialog, a large file loading) and are delivered in order when it is free again, each
+// with the time its record arrived.
 //
 // The thread opens the port itself and is the only one that ever reads or closes it.
 // The object lives in the main thread and is created, stopped and deleted there.
@@ -22,7 +25,11 @@ class TComReadThread : public QThread {
 public:
     using DataHandler = std::function<void(const TDataRow& row)>;
 
-    TComReadThread(const QString& portPath, quint32 startTick, DataHandler handler);
+    // With `onReaderThread` the handler runs on the reader's own thread, row by row as the
+    // records arrive (for a receiver that takes rows on any thread); otherwise on the
+    // main thread.
+    TComReadThread(const QString& portPath, quint32 startTick, DataHandler handler,
+                   bool onReaderThread = false);
     ~TComReadThread() override;
 
     // Called in the main thread when the port fails while reading (device gone).
@@ -48,11 +55,13 @@ protected:
 private:
     void EvaluateRecord();
     void HandOver();
-    void DeliverInMainThread();
+    // Delivers the queued rows, in order, until the queue is empty or the reader stopped.
+    void DeliverQueued();
 
     const QString portPath_;
     const quint32 startTick_;
     const DataHandler handler_;
+    const bool onReaderThread_;
     std::function<void()> lostHandler_;
 
     // Reader side.
@@ -60,6 +69,11 @@ private:
     quint32 recordTick_ = 0;
     bool inRecord_ = false;
     TDataRow row_;
+    bool haveRow_ = false; // a row was handed over: later ones come after its time
+
+    // Rows waiting for the main thread; a wake-up is posted only when the queue was empty.
+    QMutex queueLock_;
+    std::vector<TDataRow> queue_;
 
     QSemaphore opened_;
     bool openOk_ = false;

@@ -346,7 +346,7 @@ TZoltResult TSerZolt::Start() {
     if (reader_) Stop();
     // The online mode needs other line settings, and the port is exclusive.
     ClosePort();
-    auto* reader = new TComReadThread(PortPath(), StartTick, OnData);
+    auto* reader = new TComReadThread(PortPath(), StartTick, OnData, RowsOnAnyThread);
     reader->SetLostHandler([this, reader] {
         // Not from inside the reader's own event: stopping deletes the reader.
         QTimer::singleShot(0, this, [this, reader] {

@@ -145,6 +145,11 @@ TZoltResult TUSBZolt::ReadMemory() {
     int shown = 0;
     TZoltResult result;
     for (qint32 k = 0; k < n; ++k) {
+        if (Cancel && Cancel->load()) {
+            // Told by the owner, who knows what it kept.
+            result = TZoltResult::Failed(TZoltResult::Code::Incomplete, QString(), false);
+            break;
+        }
         if (!ReadMemTemp()) {
             // A record the device did not deliver ends the read-out; what came so far stays.
             result = Fail(TZoltResult::Code::Incomplete,

@@ -84,6 +84,7 @@ QString TZolt::TimeLimitText() {
 }
 
 void TZolt::ShowProgress(int percent) {
+    LastProgress.store(percent);
     ShowStatusText(ProgressText(percent));
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -68,6 +69,15 @@ public:
     TChannel Channels;
     // Tick count taken by Start.
     quint32 StartTick = 0;
+    // Set by the owner to let a read-out be cancelled between records (it keeps what it
+    // delivered and ends with Incomplete).
+    std::atomic<bool>* Cancel = nullptr;
+    // Set by an owner whose OnData takes rows on any thread (the acquisition): a device
+    // that reads on a thread of its own then delivers there, so rows reach the owner even
+    // while the main thread is busy.
+    bool RowsOnAnyThread = false;
+    // The read-out's last percentage shown, for a progress window on another thread.
+    std::atomic<int> LastProgress{-1};
     // Rows delivered while no data handler was set.
     QStringList RowLog;
 

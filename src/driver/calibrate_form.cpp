@@ -29,6 +29,14 @@ QPointer<TCalibrateForm> theForm;
 class QtMessageBox : public MessageBox {
 public:
     void show(const QString& caption, const QString& text) override {
+        // From the device thread: shown by the user-interface thread when it is free.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+            QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [this, caption, text] { show(caption, text); },
+                Qt::QueuedConnection);
+            return;
+        }
         if (!usable()) return console_.show(caption, text);
         QMessageBox::warning(QApplication::activeWindow(), caption, text);
     }

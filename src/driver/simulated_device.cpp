@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 namespace zolt3 {
 
@@ -118,6 +119,8 @@ SimulatedDevice::Config SimulatedDevice::Config::fromEnvironment(QStringList* pr
         c.freezer = p == QLatin1String("freezer");
         return true;
     });
+    check("ZOLT3_SIM_LATENCY",
+          [&](const QString& v) { return parseInteger(v, c.latencyUs, 0, 1000000); });
     for (int i = 0; i < 8; ++i) {
         const QByteArray name = "ZOLT3_SIM_CURVE" + QByteArray::number(i + 1);
         check(name.constData(), [&](const QString& v) { return parseCurve(v, c.curves[i]); });
@@ -231,6 +234,8 @@ bool SimulatedDevice::RamBlockWrite(std::uint16_t address, const std::uint8_t* d
 }
 
 bool SimulatedDevice::BulkWrite(std::uint32_t pipe, const std::uint8_t* data, std::size_t count) {
+    if (config_.latencyUs > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(config_.latencyUs));
     // With the processor stopped or the bulk interface not selected the endpoint only NAKs.
     if (pipe != WritePipe || count == 0 || count > MaxBulkBytes || !firmwareRunning() ||
         alternateSetting_ != 1) {
@@ -241,6 +246,8 @@ bool SimulatedDevice::BulkWrite(std::uint32_t pipe, const std::uint8_t* data, st
 }
 
 bool SimulatedDevice::BulkRead(std::uint32_t pipe, std::uint8_t* data, std::size_t count) {
+    if (config_.latencyUs > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(config_.latencyUs));
     if (pipe != ReadPipe || count > MaxBulkBytes || !firmwareRunning() || alternateSetting_ != 1 ||
         replyPos_ >= reply_.size()) {
         return false;

@@ -34,6 +34,9 @@ public:
         // The built-in profile: heating ovens, or freezers that cool each channel to
         // between -18 and -25 °C and warm it back, passing 0 °C on the way.
         bool freezer = false;
+        // How long each bulk transfer takes, in microseconds: a real logger answers within
+        // the bus's 1 ms frames, the simulator at once unless told otherwise.
+        std::uint32_t latencyUs = 0;
 
         // Reads the ZOLT3_SIM_* variables; a value that does not parse keeps the default
         // and is reported in `problems`.

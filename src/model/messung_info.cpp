@@ -97,6 +97,18 @@ void TMessungInfo::ExtendRanges(const quint32* row) {
     }
 }
 
+TDataRow TMessungInfo::MapDeviceRow(const TDataRow& source) const {
+    const int channels = ChannelCount();
+    TDataRow row(channels + 2);
+    row[0] = source.empty() ? 0 : source[0];
+    for (int i = 0; i < channels; ++i) {
+        const quint16 dc = GetChannel(i)->DeviceChannel;
+        row[i + 1] = dc < source.size() ? source[dc] : 0;
+    }
+    row[channels + 1] = 1;
+    return row;
+}
+
 bool TMessungInfo::AddRow(const TDataRow& row) {
     if (row.size() != stride_) return false;
     const std::size_t end = rows_.size();

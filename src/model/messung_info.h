@@ -71,6 +71,10 @@ public:
 
     int RowCount() const { return static_cast<int>(rows_.size() / stride_); }
     bool AddRow(const TDataRow& row);
+    // The row for a row as a device delivered it (time, then the device's entries): each
+    // channel takes the entry its DeviceChannel names (0 where there is none), then the
+    // measured flag.
+    TDataRow MapDeviceRow(const TDataRow& source) const;
     bool SetRow(int index, const TDataRow& row, bool check);
     bool InsertRow(int index, const TDataRow& row);
     void DeleteRow(int index);

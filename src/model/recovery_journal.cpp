@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 namespace {
-enum Kind : quint8 { kHeader = 1, kRow = 2 };
+enum Kind : quint8 { kHeader = 1, kRow = 2, kDocument = 3 };
 // A record: kind (1), payload length (4), payload, CRC-32 of the three before (4).
 constexpr int kRecordOverhead = 9;
 // No record of ours comes near this; a larger length is damage.
@@ -132,6 +132,25 @@ bool decodeRow(const char* data, qsizetype size, TDataRow& row) {
     return true;
 }
 
+bool decodeDocument(const char* data, qsizetype size, JournalDocument& d) {
+    Reader r(data, size);
+    d = JournalDocument{};
+    d.Title = r.string();
+    d.User = r.string();
+    d.Description = r.string();
+    const quint16 names = r.get<quint16>();
+    for (quint16 i = 0; i < names && r.ok(); ++i)
+        d.ChannelNames.push_back(r.string());
+    const quint16 markers = r.get<quint16>();
+    for (quint16 i = 0; i < markers && r.ok(); ++i) {
+        JournalDocument::Marker m;
+        m.Time = r.get<qint32>();
+        m.Text = r.string();
+        d.Markers.push_back(std::move(m));
+    }
+    return r.ok() && r.atEnd();
+}
+
 qint64 monotonicNow() {
     static QElapsedTimer timer = [] {
         QElapsedTimer t;
@@ -177,6 +196,36 @@ QByteArray RecoveryJournal::EncodeRow(const TDataRow& row) {
         put32(payload, row[i]);
     QByteArray out;
     appendRecord(out, kRow, payload);
+    return out;
+}
+
+JournalDocument JournalDocument::Of(const TMessungInfo& m) {
+    JournalDocument d;
+    d.Title = m.Title;
+    d.User = m.User;
+    d.Description = m.Description;
+    for (int i = 0; i < m.ChannelCount(); ++i)
+        d.ChannelNames.push_back(m.GetChannel(i)->Name);
+    for (int i = 0; i < m.MarkerCount(); ++i)
+        d.Markers.push_back({m.GetMarker(i)->Time, m.GetMarker(i)->Text});
+    return d;
+}
+
+QByteArray RecoveryJournal::EncodeDocument(const JournalDocument& d) {
+    QByteArray payload;
+    putString(payload, d.Title);
+    putString(payload, d.User);
+    putString(payload, d.Description);
+    put16(payload, static_cast<quint16>(std::min<std::size_t>(d.ChannelNames.size(), 0xFFFF)));
+    for (std::size_t i = 0; i < d.ChannelNames.size() && i < 0xFFFF; ++i)
+        putString(payload, d.ChannelNames[i]);
+    put16(payload, static_cast<quint16>(std::min<std::size_t>(d.Markers.size(), 0xFFFF)));
+    for (std::size_t i = 0; i < d.Markers.size() && i < 0xFFFF; ++i) {
+        put32(payload, static_cast<quint32>(d.Markers[i].Time));
+        putString(payload, d.Markers[i].Text);
+    }
+    QByteArray out;
+    appendRecord(out, kDocument, payload);
     return out;
 }
 
@@ -270,6 +319,12 @@ void RecoveryJournal::Append(const TDataRow& row) {
     Tick();
 }
 
+void RecoveryJournal::AppendDocument(const JournalDocument& document) {
+    if (fd_ < 0) return;
+    pending_ += EncodeDocument(document);
+    Tick();
+}
+
 void RecoveryJournal::Tick() {
     if (fd_ < 0) return;
     const qint64 now = clock_();
@@ -310,7 +365,9 @@ bool RecoveryJournal::WritePending() {
 void RecoveryJournal::Sync() {
     lastSync_ = clock_();
     unsynced_ = false;
-    ::fdatasync(fd_);
+    if (::fdatasync(fd_) != 0 && writeError_.isEmpty())
+        writeError_ = tr("Die Datei \"%1\" kann nicht auf den Datenträger geschrieben werden: %2")
+                          .arg(path_, errnoText());
     ++syncs_;
 }
 
@@ -365,6 +422,9 @@ bool RecoveryJournal::Parse(const QByteArray& bytes, JournalContents& out, QStri
             TDataRow row;
             if (!decodeRow(payload, length, row)) break;
             out.Rows.push_back(std::move(row));
+        } else if (kind == kDocument && out.HasHeader) {
+            if (!decodeDocument(payload, length, out.Document)) break;
+            out.HasDocument = true;
         } else {
             break;
         }
@@ -403,16 +463,16 @@ void RecoveryJournal::Rebuild(const JournalContents& contents, TMessungInfo& m) 
     }
     m.StartTime = h.StartTime;
     m.ReserveRows(static_cast<int>(contents.Rows.size()));
-    // As the acquisition maps a device row: each channel takes the entry its device
-    // channel names (0 where the row has none), then the measured flag.
-    TDataRow row(channels + 2);
-    for (const TDataRow& source : contents.Rows) {
-        row[0] = source[0];
-        for (int i = 0; i < channels; ++i) {
-            const quint16 dc = h.Channels[i].DeviceChannel;
-            row[i + 1] = dc < source.size() ? source[dc] : 0;
-        }
-        row[channels + 1] = 1;
-        m.AddRow(row);
-    }
+    for (const TDataRow& source : contents.Rows)
+        m.AddRow(m.MapDeviceRow(source));
+    if (!contents.HasDocument) return;
+    const JournalDocument& d = contents.Document;
+    m.Title = d.Title;
+    m.User = d.User;
+    m.Description = d.Description;
+    for (int i = 0; i < channels && i < static_cast<int>(d.ChannelNames.size()); ++i)
+        m.GetChannel(i)->Name = d.ChannelNames[i];
+    m.SetMarkerCount(0);
+    for (const JournalDocument::Marker& marker : d.Markers)
+        m.AddMarker(marker.Time, marker.Text);
 }

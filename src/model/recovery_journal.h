@@ -29,10 +29,29 @@ struct JournalHeader {
     bool operator==(const JournalHeader&) const = default;
 };
 
+// What the user gave the measurement besides its rows while it was recorded: title, fields,
+// channel names and markers. Journaled whole at each change; the last one read counts.
+struct JournalDocument {
+    struct Marker {
+        qint32 Time = 0;
+        QString Text;
+        bool operator==(const Marker&) const = default;
+    };
+    QString Title, User, Description;
+    std::vector<QString> ChannelNames;
+    std::vector<Marker> Markers;
+    bool operator==(const JournalDocument&) const = default;
+
+    static JournalDocument Of(const TMessungInfo& measurement);
+};
+
 // A journal read back: the header and the rows that survived, with what was cut off.
 struct JournalContents {
     bool HasHeader = false;
     JournalHeader Header;
+    // The last state of title, fields, names and markers, when any was journaled.
+    bool HasDocument = false;
+    JournalDocument Document;
     // Rows as the device delivered them (time, then the device's entries).
     std::vector<TDataRow> Rows;
     // Bytes after the last whole record: a write the crash cut short, or damage.
@@ -69,6 +88,8 @@ public:
 
     // One row as the device delivered it.
     void Append(const TDataRow& row);
+    // The measurement's title, fields, names or markers changed.
+    void AppendDocument(const JournalDocument& document);
     // Writes pending rows when kWriteMs have passed, and syncs when kSyncMs have: the
     // acquisition calls this from a timer so rows do not wait for the next one.
     void Tick();
@@ -94,13 +115,14 @@ public:
     static bool Parse(const QByteArray& bytes, JournalContents& out, QString* error);
     // Parse of a file.
     static bool Read(const QString& path, JournalContents& out, QString* error);
-    // The measurement the journal protected: channels, start time and the rows mapped as
-    // the acquisition mapped them.
+    // The measurement the journal protected: channels, start time, the rows mapped as the
+    // acquisition mapped them, and what the user had named and marked.
     static void Rebuild(const JournalContents& contents, TMessungInfo& measurement);
 
     // The record encoding, for tests that damage journals on purpose.
     static QByteArray EncodeHeader(const JournalHeader& header);
     static QByteArray EncodeRow(const TDataRow& row);
+    static QByteArray EncodeDocument(const JournalDocument& document);
     static QByteArray FileMagic();
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 
@@ -17,7 +18,40 @@ struct DialogsTexts {
 };
 } // namespace
 
+// Off the user-interface thread (a device's worker) nothing may open a window: a message is
+// handed to that thread, which shows it when it next handles events, and the worker goes on
+// with the default answer. Workers ask nothing else.
+class PostingDialogs : public Dialogs {
+public:
+    Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons,
+                   Answer defaultAnswer, Owner owner) override {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [=] { dialogs().message(caption, text, icon, buttons, defaultAnswer, owner); },
+            Qt::QueuedConnection);
+        return defaultAnswer;
+    }
+    std::optional<QString> inputText(const QString&, const QString&, const QString&,
+                                     bool) override {
+        return std::nullopt;
+    }
+    std::optional<FileChoice> openFile(const QString&, const QString&, const QString&,
+                                       const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<FileChoice> saveFile(const QString&, const QString&, const QString&,
+                                       const QString&, int) override {
+        return std::nullopt;
+    }
+    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+};
+
 Dialogs& dialogs() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        static PostingDialogs posting;
+        return posting;
+    }
     return installed ? *installed : consoleDialogs();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ole_date.h"
 #include "platform/program_folder.h"
 #include "report/spreadsheet_export.h"
+#include "session/measurement_session.h"
 #include "settings/global_vars.h"
 #include "views/action_icons.h"
 #include "views/chart_style.h"
@@ -91,8 +92,9 @@ QString secondsText(double seconds) {
 } // namespace
 
 TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
-    : QWidget(parent), host_(host), FMeasurement(std::make_unique<TMessungInfo>()),
-      FReference(std::make_unique<TReferenzInfo>()), FAnalysis(std::make_unique<TAnalyseInfo>()) {
+    : QWidget(parent), host_(host), FSession(std::make_unique<MeasurementSession>(host.settings())),
+      FMeasurement(&FSession->Document()), FReference(std::make_unique<TReferenzInfo>()),
+      FAnalysis(std::make_unique<TAnalyseInfo>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -130,44 +132,49 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     LoadUserList();
     BuildUserEditor();
 
-    TAcquisition::Callbacks cb;
-    cb.OnRow = [this](const TDataRow& row) { HandleDataRow(row); };
-    cb.OnStatusText = [this](const QString& text) { SetStatusText(text); };
-    cb.OnChannelsChanged = [this] { BuildChannelViews(); };
-    cb.OnReadoutDone = [this](const TZoltResult& result) {
+    MeasurementSession* session = FSession.get();
+    connect(session, &MeasurementSession::rowsAppended, this, &TMessungFrame::RowsAppended);
+    connect(session, &MeasurementSession::statusText, this, &TMessungFrame::SetStatusText);
+    connect(session, &MeasurementSession::channelsChanged, this, &TMessungFrame::BuildChannelViews);
+    connect(session, &MeasurementSession::readoutDone, this, [this](const TZoltResult& result) {
         FValueModel->flush();
         ShowWholeMeasurement();
         // An empty memory is told in the status line; failures have had their message box.
         if (!result && !result.shown) SetStatusText(result.message);
-    };
-    cb.OnBusy = [](bool busy) {
+    });
+    connect(session, &MeasurementSession::busy, this, [](bool busy) {
         if (busy)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QGuiApplication::restoreOverrideCursor();
-    };
-    cb.OnRunningChanged = [this](bool running) {
+    });
+    connect(session, &MeasurementSession::runningChanged, this, [this](bool running) {
         FRunning = running;
         if (!running) FValueModel->flush();
         ShowAlarm();
         if (QAction* a = host_.action(QStringLiteral("actMeasurementStart")))
             a->setEnabled(!running);
         if (QAction* a = host_.action(QStringLiteral("actMeasurementStop"))) a->setEnabled(running);
-    };
-    FAcquisition = std::make_unique<TAcquisition>(*FMeasurement, host_.settings(), cb);
+    });
 }
 
 // A page that closes while it measures ends the acquisition first; its rows are kept
 // until the page itself goes.
 TMessungFrame::~TMessungFrame() {
-    if (FAcquisition && FAcquisition->IsRunning()) FAcquisition->Stop(true);
-    if (FAcquisition && FGiveUpRows) FAcquisition->DiscardJournal();
-    FAcquisition.reset();
+    // The views go before the session: nothing it says on the way out reaches them.
+    FSession->disconnect(this);
+    if (FSession->IsRunning()) FSession->Stop(true);
+    if (FGiveUpRows) FSession->Acquisition().DiscardJournal();
+    FSession.reset();
+}
+
+TAcquisition& TMessungFrame::acquisition() {
+    return FSession->Acquisition();
 }
 
 void TMessungFrame::StartMeasurement() {
-    if (TAcquisition::Running() && TAcquisition::Running() != FAcquisition.get()) {
-        FAcquisition->Start(); // says why it is refused
+    if (TAcquisition::Running() && TAcquisition::Running() != &FSession->Acquisition()) {
+        FSession->Start(); // says why it is refused
         return;
     }
     if (FRunning) return;
@@ -195,7 +202,7 @@ void TMessungFrame::StartMeasurement() {
     const QDateTime start = fromOleDate(FMeasurement->StartTime);
     lblMeasDate->setText(QLocale().toString(start.date(), QLocale::ShortFormat));
     lblMeasTime->setText(LongTimeText(start.time()));
-    FAcquisition->Start();
+    FSession->Start();
 }
 
 void TMessungFrame::RunLong(const QString& label, const std::function<void()>& work) {
@@ -210,7 +217,7 @@ void TMessungFrame::RunLong(const QString& label, const std::function<void()>& w
 }
 
 void TMessungFrame::StopMeasurement() {
-    FAcquisition->Stop();
+    FSession->Stop();
 }
 
 // ---------------------------------------------------------------- building the widgets
@@ -581,6 +588,7 @@ void TMessungFrame::CommitInfoFields() {
     UpdateChartTitle();
     if (comboUser->currentText() != m.User) m.SetInfoField(2, comboUser->currentText());
     if (memoInfo->toPlainText() != m.Description) m.SetInfoField(3, memoInfo->toPlainText());
+    FSession->DocumentChanged();
 }
 
 void TMessungFrame::FillInfoPage() {
@@ -609,7 +617,7 @@ void TMessungFrame::SetStatusText(const QString& text) {
 void TMessungFrame::ClearMeasurement() {
     FMeasurement->ClearRows();
     FRangeStats->Invalidate();
-    FAcquisition->DiscardJournal();
+    FSession->Acquisition().DiscardJournal();
     FValueModel->setLineCount(0);
     lvCurves->clear();
     RebuildOverlayViews(); // a run laid over the page stays for the next measurement
@@ -641,18 +649,22 @@ void TMessungFrame::AppendPoint(int series, double x, double y) {
 }
 
 void TMessungFrame::HandleDataRow(const TDataRow& source) {
-    TMessungInfo& m = *FMeasurement;
-    const int channels = m.ChannelCount();
-    const TDataRow row = TAcquisition::MapRow(m, source);
-
     // The curves draw from the rows: only a row the measurement took is drawn.
-    if (!m.AddRow(row)) return;
-    const double x = row[0] / 1000.0;
-    for (int i = 0; i < channels; ++i)
-        AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
+    FSession->AppendSourceRow(source);
+}
+
+void TMessungFrame::RowsAppended(int first, int count) {
+    const TMessungInfo& m = *FMeasurement;
+    const int channels = m.ChannelCount();
+    for (int r = first; r < first + count; ++r) {
+        const quint32* row = m.RowData(r);
+        const double x = row[0] / 1000.0;
+        for (int i = 0; i < channels; ++i)
+            AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
+    }
     FeedExcursions();
 
-    FValueModel->appendLine();
+    FValueModel->appendLines(count);
     FitValueColumns();
 
     if (!FAutoScale) {

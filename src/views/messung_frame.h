@@ -50,6 +50,7 @@ class TReferenzInfo;
 class TRangeStats;
 class TEditWnd;
 class TMessungFrame;
+class MeasurementSession;
 class ValueListModel;
 class ReportJob;
 class ReportUi;
@@ -82,6 +83,8 @@ public:
     ~TMessungFrame() override;
 
     TMessungInfo& Measurement() { return *FMeasurement; }
+    // The measurement with its acquisition; the page is a view of it.
+    MeasurementSession& session() { return *FSession; }
     TReferenzInfo& Reference() { return *FReference; }
     TAnalyseInfo& Analysis() { return *FAnalysis; }
 
@@ -102,9 +105,12 @@ public:
     // The page goes because its rows were saved or given up: its journal goes with it.
     // Otherwise a closed page leaves the journal for the next start.
     void GiveUpRowsOnClose(bool on) { FGiveUpRows = on; }
-    // One delivered row: device columns mapped to channels, appended to chart, measurement
-    // and value list.
+    // One delivered row: device columns mapped to channels, appended to the measurement at
+    // once, then drawn and listed.
     void HandleDataRow(const TDataRow& source);
+    // Rows [first, first + count) came into the measurement: chart, value list, alarm and
+    // axes follow them once for the whole batch.
+    void RowsAppended(int first, int count);
 
     // Chart and list.
     void InitAxes();
@@ -169,7 +175,7 @@ public:
     QTabWidget* pages() const { return pctrlMain; }
     bool autoScale() const { return FAutoScale; }
     bool isRunning() const { return FRunning; }
-    TAcquisition& acquisition() { return *FAcquisition; }
+    TAcquisition& acquisition();
     qint64 timeWindowMs() const { return FTimeWindowMs; }
     QScrollBar* scrollBar() const { return ChartScrollBar; }
     double windowStart() const { return FWindowStart; }
@@ -268,10 +274,10 @@ protected:
     static int TrackBarPosition(quint32 timeMax, quint32 timeMin);
 
     MessungHost& host_;
-    std::unique_ptr<TMessungInfo> FMeasurement;
+    std::unique_ptr<MeasurementSession> FSession;
+    TMessungInfo* FMeasurement; // the session's document
     std::unique_ptr<TReferenzInfo> FReference;
     std::unique_ptr<TAnalyseInfo> FAnalysis;
-    std::unique_ptr<TAcquisition> FAcquisition;
     bool FRunning = false;
     bool FGiveUpRows = false;
     bool FAutoScale = false;

@@ -10,6 +10,8 @@
 #include "references/referenz_frame.h"
 #include "views/messung_frame.h"
 
+#include "session/measurement_session.h"
+
 #include "views/chart_gestures.h"
 #include "views/row_curve.h"
 #include "views/value_list_model.h"
@@ -74,7 +76,7 @@ void TMessungFrame::BuildChannelViews() {
     for (int i = 0; i < m.ChannelCount(); ++i) {
         const QString name = m.GetChannel(i)->Name;
         // Drawn from the measurement's rows: the chart keeps no copy of them.
-        auto* g = new TRowCurve(chValues->xAxis, chValues->yAxis, FMeasurement.get(), i);
+        auto* g = new TRowCurve(chValues->xAxis, chValues->yAxis, FMeasurement, i);
         g->setName(name);
         g->setPen(QPen(ChannelColor(i), 2));
         FSeries.append(g);
@@ -369,6 +371,7 @@ void TMessungFrame::RenameColumn(int column) {
         }
     }
     channel->Name = *entry;
+    FSession->DocumentChanged();
     UpdateExcursions(); // the list names the channels
 }
 

@@ -8,6 +8,8 @@
 #include "views/marker_drawing.h"
 #include "views/messung_frame.h"
 
+#include "session/measurement_session.h"
+
 #include <qcustomplot.h>
 
 #include <QAction>
@@ -77,6 +79,7 @@ void TMessungFrame::EditMarkers() {
         TManageMarkersForm form(*FMeasurement, this);
         form.exec();
     }
+    FSession->DocumentChanged();
     if (markersShown()) ShowMarkers();
 }
 
@@ -91,6 +94,7 @@ void TMessungFrame::AddMarkerNow() {
             tr("Eine Messung kann höchstens %1 Marker haben.").arg(TMessungInfo::kMaxMarkers));
         return;
     }
+    FSession->DocumentChanged();
     if (!markersShown()) {
         SetMarkersShown(true); // draws the earlier markers too
         return;

@@ -16,7 +16,7 @@
 
 ReportInput TMessungFrame::ReportData() {
     ReportInput input;
-    input.measurement = FMeasurement.get();
+    input.measurement = FMeasurement;
     // The curve list holds the channel series only: its colour table numbers match them.
     for (int i = 0; i < ChannelItemCount(); ++i) {
         const QCPAbstractPlottable* g = series(lvCurves->item(i)->data(Qt::UserRole).toInt());
@@ -46,7 +46,7 @@ void TMessungFrame::PrintMeasurement(bool dataPage) {
     if (choice == PrintChoice::Cancel) return;
 
     const ReportInput input = ReportData();
-    QtReportUi ui(this, FMeasurement.get());
+    QtReportUi ui(this, FMeasurement);
     std::unique_ptr<ReportJob> job =
         FReportJobFactory ? FReportJobFactory(ui) : std::make_unique<TemplateReportJob>(ui);
     RunPrintJob(*job, input, choice, dataPage, ReportTemplatePath(dataPage));

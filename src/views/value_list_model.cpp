@@ -46,7 +46,11 @@ void ValueListModel::setLineCount(int count) {
 }
 
 void ValueListModel::appendLine() {
-    ++waiting_;
+    appendLines(1);
+}
+
+void ValueListModel::appendLines(int count) {
+    waiting_ += count;
     if (!flushTimer_.isActive()) flushTimer_.start();
 }
 

@@ -26,6 +26,7 @@ public:
     // work in proportion to its length, so lines are handed over together by flush(), at
     // the latest kFlushMs after the first one waiting.
     void appendLine();
+    void appendLines(int count);
     // Hands the waiting lines to the views now (at the end of an acquisition, say).
     void flush();
     int lineCount() const { return lines_; }

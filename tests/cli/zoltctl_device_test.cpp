@@ -513,7 +513,11 @@ TEST_F(ZoltctlDevice, KilledMeasurementComesBackUpToItsLastSecond) {
         const QString journal = lines.first().section('\t', 0, 0);
         const QString out = path(QStringLiteral("recovered%1.zolt").arg(round));
         const Outcome r = run({"recover", journal, out});
-        if (r.exitCode == 1 && due == 0) continue; // no row had reached the journal yet
+        if (r.exitCode == 1 && due == 0) {
+            // No row had reached the journal yet: it stays, and must not meet the next round.
+            QFile::remove(journal);
+            continue;
+        }
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(journal)) << "recovered: the journal is done";
 

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -50,9 +51,13 @@ public:
         ++*released;
         TZolt::Release();
     }
-    // The connection breaks while it measures, as a real device reports it.
+    // The connection breaks while it measures, as a real device reports it: its poll ends
+    // on its own thread, then it tells.
     void Lose(const QString& reason) {
-        Stop();
+        QMetaObject::invokeMethod(
+            this, [this] { Stop(); },
+            thread() == QThread::currentThread() ? Qt::DirectConnection
+                                                 : Qt::BlockingQueuedConnection);
         NotifyStopped(reason);
     }
     quint32 stored = 3;
@@ -82,6 +87,7 @@ protected:
                                                   d->released = &released;
                                                   d->stored = nextStored;
                                                   d->startResult = nextStart;
+                                                  d->clock = nextClock;
                                                   lastDevice = d;
                                                   return d;
                                               });
@@ -98,6 +104,7 @@ protected:
     FakeZolt* lastDevice = nullptr;
     quint32 nextStored = 3; // for the devices made from here on
     TZoltResult nextStart;
+    std::function<quint32()> nextClock;
 };
 } // namespace
 
@@ -216,13 +223,12 @@ TEST_F(AcquisitionTest, AMeasurementStopsAtTheLimitOfItsTimes) {
     settings.SetMeasInterval(100);
     auto a = make({true});
     quint32 now = 0xFFFFFFFFu - 250;
-    ASSERT_EQ(a->Start(), TAcquisition::Outcome::Running);
-    // Before the first poll, which the event loop runs.
-    lastDevice->clock = [&now] {
+    nextClock = [&now] {
         const quint32 t = now;
         now += 100; // wraps past 0xFFFFFFFF after three rows
         return t;
     };
+    ASSERT_EQ(a->Start(), TAcquisition::Outcome::Running);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a->IsRunning(); }, 5000));
     ASSERT_EQ(measurement.RowCount(), 3);
     EXPECT_EQ(measurement.GetTime(2), 0xFFFFFFFFu - 50);
@@ -239,8 +245,8 @@ TEST_F(AcquisitionTest, AMeasurementStopsAtTheLimitOfItsTimes) {
     // The next measurement starts afresh.
     now = 0;
     rows.clear();
+    nextClock = [&now] { return now += 100; };
     ASSERT_EQ(a->Start(), TAcquisition::Outcome::Running);
-    lastDevice->clock = [&now] { return now += 100; };
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() >= 5; }, 5000));
     a->Stop();
     EXPECT_EQ(d.messages().size(), 1u);

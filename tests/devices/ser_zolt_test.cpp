@@ -437,6 +437,43 @@ TEST_F(SerialOnline, StopWhileTheReaderWaitsInAHandOver) {
     }
 }
 
+// The main thread stalls for 3 s (a large file loading, a modal dialog): the reader goes on
+// reading, so every record the logger sent arrives, in order, with the time it came.
+TEST_F(SerialOnline, AStalledMainThreadLosesNoRecord) {
+    START_SIM({"--rate", "50"});
+    std::vector<TDataRow> rows;
+    device_->OnData = [&rows](const TDataRow& row) { rows.push_back(row); };
+    ASSERT_TRUE(device_->Start());
+    ASSERT_TRUE(PumpUntil([&] { return rows.size() >= 10; }, 5000));
+    const std::size_t before = rows.size();
+    QThread::sleep(3);
+    ASSERT_TRUE(PumpUntil([&] { return rows.size() >= before + 150; }, 5000));
+    device_->Stop();
+    ExpectPlausibleRows(rows);
+
+    // Record n of the simulator is channel n % 6 + 1 holding 20 + c + (n / 6) % 30 degrees:
+    // each row must be the record after the one before.
+    auto changed = [](const TDataRow& previous, const TDataRow& row) {
+        for (int c = 1; c <= 6; ++c)
+            if (row[c] != previous[c]) return c;
+        return 0;
+    };
+    const TDataRow none(8, 0);
+    const int c0 = changed(none, rows[0]);
+    ASSERT_GT(c0, 0);
+    const int round0 = static_cast<int>(rows[0][c0] / 10) - 20 - c0;
+    const int n0 = round0 * 6 + c0 - 1;
+    quint32 longestGap = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const int n = n0 + static_cast<int>(i);
+        const int c = n % 6 + 1;
+        ASSERT_EQ(rows[i][c], quint32(20 + c + (n / 6) % 30) * 10)
+            << "record lost before row " << i;
+        longestGap = std::max(longestGap, rows[i][0] - rows[i - 1][0]);
+    }
+    EXPECT_LT(longestGap, 1000u) << "the stalled records keep the times they arrived at";
+}
+
 TEST_F(SerialOnline, ReleaseWhileRunningStopsTheReader) {
     START_SIM({"--rate", "300"});
     int calls = 0;

@@ -1,5 +1,6 @@
 // TUSBZolt against the simulated logger of the Zolt3 library.
 
+#include "devices/device_thread.h"
 #include "devices/usb_zolt.h"
 
 #include "devices/acquisition.h"
@@ -314,7 +315,9 @@ TEST_F(UsbZoltTest, SilentDeviceEndsTheAcquisitionKeepingItsRows) {
     ASSERT_EQ(acquisition.Start(), TAcquisition::Outcome::Running);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() >= 2; }, 5000));
 
-    ProgReset();
+    // The logger is polled on the device thread: it stops answering there.
+    DeviceThread::Run([] { ProgReset(); });
+    acquisition.DeliverQueued();
     const std::size_t received = rows.size();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !acquisition.IsRunning(); },
                                 static_cast<int>(TUSBZolt::kSilenceLimitMs) + 3000));

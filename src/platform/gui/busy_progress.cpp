@@ -10,6 +10,7 @@ BusyProgress::~BusyProgress() {
 void BusyProgress::Begin(const QString& text) {
     if (depth_++ == 0) {
         text_ = text;
+        percent_ = -1;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
 }
@@ -24,7 +25,18 @@ void BusyProgress::Tick(qint64 elapsedMs) {
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
+    if (percent_ >= 0) {
+        dialog_->setMaximum(100);
+        dialog_->setValue(percent_);
+    }
     dialog_->show();
+}
+
+void BusyProgress::Progress(int percent) {
+    percent_ = percent;
+    if (!dialog_) return;
+    dialog_->setMaximum(100);
+    dialog_->setValue(percent);
 }
 
 bool BusyProgress::Cancelled() const {

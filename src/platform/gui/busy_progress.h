@@ -15,6 +15,7 @@ public:
     ~BusyProgress() override;
     void Begin(const QString& text) override;
     void Tick(qint64 elapsedMs) override;
+    void Progress(int percent) override;
     bool Cancelled() const override;
     bool TakesInput() const override;
     void End() override;
@@ -23,4 +24,5 @@ private:
     QString text_;
     QPointer<QProgressDialog> dialog_;
     int depth_ = 0;
+    int percent_ = -1;
 };

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "devices/acquisition.h"
+#include "model/data_row.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class QTimer;
+class TGlobalVars;
+class TMessungInfo;
+
+// One measurement and the acquisition that fills it, without any widget: the program's page
+// and zoltctl both drive one. Rows from the device are taken into the document in batches,
+// at most every kBatchMs, and the views hear of each batch as one range, so the screen
+// follows a fast logger at its own pace and never once per row.
+class MeasurementSession : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kBatchMs = 50;
+
+    explicit MeasurementSession(TGlobalVars& settings, TAcquisition::DeviceFactory factory = {},
+                                QObject* parent = nullptr);
+    // A running acquisition is stopped first.
+    ~MeasurementSession() override;
+
+    TMessungInfo& Document() { return *document_; }
+    const TMessungInfo& Document() const { return *document_; }
+    TAcquisition& Acquisition() { return *acquisition_; }
+    bool IsRunning() const;
+
+    // Starts the acquisition as the settings say (see TAcquisition::Start).
+    TAcquisition::Outcome Start();
+    void Stop(bool quiet = false);
+    // Takes the rows that arrived but wait for their batch into the document now.
+    void FlushRows();
+    // One device row into the document at once (rows fed by hand, tests, benchmarks):
+    // mapped to the channels; false when the document refused it.
+    bool AppendSourceRow(const TDataRow& source);
+    // The document's title, fields, channel names or markers changed (the recovery journal
+    // keeps them with the rows).
+    void DocumentChanged();
+    // The devices of acquisitions from now on (tests, benchmarks).
+    void SetDeviceFactory(TAcquisition::DeviceFactory factory);
+    // Device rows waiting for the next batch.
+    int PendingRows() const { return static_cast<int>(pending_.size() - pendingFirst_); }
+
+Q_SIGNALS:
+    // Rows [first, first + count) were appended to the document.
+    void rowsAppended(int first, int count);
+    void runningChanged(bool running);
+    // The document's channels were set up anew for a device.
+    void channelsChanged();
+    void statusText(const QString& text);
+    // A memory read-out ended; its rows are in the document.
+    void readoutDone(const TZoltResult& result);
+    // A blocking device operation begins or ends.
+    void busy(bool on);
+
+private:
+    void Queue(const TDataRow& source);
+    // The batch timer: rows in slices of at most about kSliceMs of work (views included),
+    // the rest in the next turn of the event loop, so a flood of rows never holds the
+    // user-interface thread for long.
+    void FlushSlice();
+    // Takes rows [0, count) of the pending ones into the document and tells the views.
+    void Take(std::size_t count);
+    static constexpr int kSliceMs = 20;
+
+    TGlobalVars& settings_;
+    std::unique_ptr<TMessungInfo> document_;
+    std::unique_ptr<TAcquisition> acquisition_;
+    std::vector<TDataRow> pending_;
+    std::size_t pendingFirst_ = 0; // rows before it are taken
+    QTimer* batchTimer_;
+};

@@ -1,0 +1,244 @@
+#include "session/measurement_session.h"
+
+#include "devices/busy_indicator.h"
+#include "devices/serial_sim_fixture.h"
+#include "devices/usb_zolt.h"
+#include "model/messung_info.h"
+#include "model/recovery_journal.h"
+#include "platform/settings_backend.h"
+#include "settings/global_vars.h"
+#include "support/qt_printers.h"
+#include "support/scripted_dialogs.h"
+#include "support/test_env.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() : german(germanLocale()), settings(store) {}
+    void SetUp() override {
+        TUSBZolt::SetDelays({0, 0, 0});
+        qputenv("ZOLT3_TRANSPORT", "sim");
+        qputenv("ZOLT3_SIM_NOISE", "0");
+        qputenv("ZOLT3_SIM_CHANNELS", "0x05");
+        qputenv("ZOLT3_SIM_RECORDS", "32000");
+        qputenv("ZOLT3_SIM_INTERVAL", "2");
+    }
+    void TearDown() override {
+        TUSBZolt::SetDelays({});
+        for (const char* v :
+             {"ZOLT3_TRANSPORT", "ZOLT3_SIM_NOISE", "ZOLT3_SIM_CHANNELS", "ZOLT3_SIM_RECORDS",
+              "ZOLT3_SIM_INTERVAL", "ZOLT3_SIM_LATENCY", "ZOLT3_USB_ID"})
+            qunsetenv(v);
+    }
+
+    // The main thread does nothing for `ms` (a large file loading, a modal dialog) while the
+    // session measures; returns the rows the document held before.
+    int Stall(MeasurementSession& session, int ms) {
+        const int before = session.Document().RowCount();
+        QThread::msleep(static_cast<unsigned long>(ms));
+        return before;
+    }
+
+    LocaleScope german;
+    TemporaryRecoveryFolder recovery;
+    MemorySettingsBackend store;
+    TGlobalVars settings;
+};
+
+// The USB logger is polled on the device thread: a stalled user-interface thread costs no
+// row, and each keeps the time it was taken.
+TEST_F(SessionTest, AStalledUiThreadLosesNoUsbRow) {
+    settings.SetZoltType(1);
+    settings.SetZoltMode(0);
+    settings.SetMeasInterval(100);
+    MeasurementSession session(settings);
+    int batches = 0;
+    QObject::connect(&session, &MeasurementSession::rowsAppended, [&](int, int) { ++batches; });
+    ASSERT_EQ(session.Start(), TAcquisition::Outcome::Running);
+    const TMessungInfo& m = session.Document();
+    ASSERT_TRUE(PumpUntil([&] { return m.RowCount() >= 3; }, 5000));
+    const int before = Stall(session, 3000);
+    ASSERT_TRUE(PumpUntil([&] { return m.RowCount() >= before + 30; }, 3000))
+        << "rows of the stall: " << m.RowCount() - before;
+    session.Stop();
+    EXPECT_FALSE(session.IsRunning());
+    quint32 longest = 0;
+    for (int r = 1; r < m.RowCount(); ++r) {
+        ASSERT_GT(m.GetTime(r), m.GetTime(r - 1)) << r;
+        longest = std::max(longest, m.GetTime(r) - m.GetTime(r - 1));
+    }
+    EXPECT_LT(longest, 400u) << "rows are timed where they are taken, not where they arrive";
+    EXPECT_LT(batches, m.RowCount()) << "the stalled rows came as one batch";
+}
+
+// The serial logger's records are read on their own thread: a stalled user-interface
+// thread costs none of them.
+TEST_F(SessionTest, AStalledUiThreadLosesNoSerialRow) {
+    SerialSim sim;
+    QString error;
+    if (!sim.Open({"--rate", "50"}, &error)) GTEST_SKIP() << error.toStdString();
+    settings.SetZoltType(2);
+    settings.SetZoltMode(0);
+    settings.SetCOMPort(3);
+    MeasurementSession session(settings);
+    ASSERT_EQ(session.Start(), TAcquisition::Outcome::Running);
+    const TMessungInfo& m = session.Document();
+    ASSERT_TRUE(PumpUntil([&] { return m.RowCount() >= 10; }, 5000));
+    const int before = Stall(session, 3000);
+    ASSERT_TRUE(PumpUntil([&] { return m.RowCount() >= before + 140; }, 3000))
+        << "rows of the stall: " << m.RowCount() - before;
+    session.Stop();
+    quint32 longest = 0;
+    for (int r = 1; r < m.RowCount(); ++r) {
+        ASSERT_GT(m.GetTime(r), m.GetTime(r - 1)) << r;
+        longest = std::max(longest, m.GetTime(r) - m.GetTime(r - 1));
+    }
+    EXPECT_LT(longest, 400u);
+}
+
+// A read-out of the USB logger's memory runs on the device thread: the rows come in
+// batches while it reads, and a cancel keeps what was read and says so.
+TEST_F(SessionTest, UsbReadOutRunsOffTheUiThreadAndCancelKeepsItsRows) {
+    settings.SetZoltType(1);
+    settings.SetZoltMode(1);
+    {
+        MeasurementSession session(settings);
+        QStringList texts;
+        QObject::connect(&session, &MeasurementSession::statusText,
+                         [&](const QString& text) { texts << text; });
+        ASSERT_EQ(session.Start(), TAcquisition::Outcome::ReadOut);
+        EXPECT_TRUE(session.Acquisition().Result())
+            << session.Acquisition().Result().message.toStdString();
+        EXPECT_EQ(session.Document().RowCount(), 32000);
+        EXPECT_EQ(session.Document().GetTime(31999), 31999u * 1000);
+        EXPECT_TRUE(texts.contains(TZolt::ProgressText(50))) << "the progress reaches the page";
+    }
+
+    // Cancelled through the progress window's button, half-way.
+    struct CancellingIndicator : BusyIndicator {
+        void Begin(const QString&) override {}
+        void Tick(qint64) override {}
+        void Progress(int percent) override { cancelled = cancelled || percent >= 30; }
+        bool Cancelled() const override { return cancelled; }
+        bool TakesInput() const override { return false; }
+        void End() override {}
+        bool cancelled = false;
+    } indicator;
+    BusyIndicator* previous = setBusyIndicator(&indicator);
+    // A logger that takes its time over each record, as a real one does.
+    qputenv("ZOLT3_SIM_RECORDS", "2000");
+    qputenv("ZOLT3_SIM_LATENCY", "200");
+    qputenv("ZOLT3_USB_ID", "slow");
+    ScopedScriptedDialogs d;
+    MeasurementSession session(settings);
+    ASSERT_EQ(session.Start(), TAcquisition::Outcome::ReadOut);
+    setBusyIndicator(previous);
+    const int kept = session.Document().RowCount();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 2000);
+    EXPECT_EQ(session.Acquisition().Result().code, TZoltResult::Code::Incomplete);
+    ASSERT_EQ(d.messages().size(), 1u);
+    EXPECT_EQ(d.last().caption, "Info");
+    EXPECT_EQ(d.last().text, TAcquisition::ReadoutCancelledText(kept));
+}
+
+} // namespace
+
+namespace {
+
+// The journal on disk as a kill -9 would leave it, read back as the program recovers it.
+std::unique_ptr<TMessungInfo> Recovered(const QString& folder) {
+    auto m = std::make_unique<TMessungInfo>();
+    const QStringList journals = RecoveryJournal::Find(folder);
+    EXPECT_EQ(journals.size(), 1);
+    JournalContents contents;
+    if (journals.isEmpty() || !RecoveryJournal::Read(journals.first(), contents, nullptr)) return m;
+    RecoveryJournal::Rebuild(contents, *m);
+    return m;
+}
+
+// Markers, names, title and fields set during a run are journaled with the rows.
+TEST_F(SessionTest, AKilledRunComesBackWithItsMarkersAndNames) {
+    settings.SetZoltType(1);
+    settings.SetZoltMode(0);
+    settings.SetMeasInterval(100);
+    MeasurementSession session(settings);
+    ASSERT_EQ(session.Start(), TAcquisition::Outcome::Running);
+    TMessungInfo& m = session.Document();
+    ASSERT_TRUE(PumpUntil([&] { return m.RowCount() >= 3; }, 5000));
+    m.AddMarker(static_cast<qint32>(m.GetTime(1)), QStringLiteral("Tür zu"));
+    m.GetChannel(1)->Name = QStringLiteral("Werkstück");
+    m.Title = QStringLiteral("Charge 17");
+    m.User = QStringLiteral("Weber");
+    session.DocumentChanged();
+    ASSERT_TRUE(PumpUntil([&] { return m.RowCount() >= 8; }, 5000));
+    Pump(2 * static_cast<int>(RecoveryJournal::kWriteMs));
+
+    // No stop, no save: what is on disk now is what a kill leaves.
+    const auto recovered = Recovered(recovery.path());
+    const TMessungInfo& back = *recovered;
+    EXPECT_GE(back.RowCount(), 5);
+    ASSERT_EQ(back.MarkerCount(), 1);
+    EXPECT_EQ(back.GetMarker(0)->Time, static_cast<qint32>(m.GetTime(1)));
+    EXPECT_EQ(back.GetMarker(0)->Text, "Tür zu");
+    ASSERT_EQ(back.ChannelCount(), 2);
+    EXPECT_EQ(back.GetChannel(0)->Name, "Kanal 1");
+    EXPECT_EQ(back.GetChannel(1)->Name, "Werkstück");
+    EXPECT_EQ(back.Title, "Charge 17");
+    EXPECT_EQ(back.User, "Weber");
+    session.Stop();
+}
+
+// A journal whose file can grow no further (a full disk): the user hears of it once, the
+// rows keep arriving, and what was journaled before stays readable.
+TEST_F(SessionTest, AJournalThatCannotBeWrittenWarnsOnceAndTheRunGoesOn) {
+    settings.SetZoltType(1);
+    settings.SetZoltMode(0);
+    settings.SetMeasInterval(100);
+    ScopedScriptedDialogs d;
+    MeasurementSession session(settings);
+    ASSERT_EQ(session.Start(), TAcquisition::Outcome::Running);
+    TMessungInfo& m = session.Document();
+    ASSERT_TRUE(PumpUntil([&] { return m.RowCount() >= 3; }, 5000));
+    Pump(2 * static_cast<int>(RecoveryJournal::kWriteMs));
+    const int journaled = Recovered(recovery.path())->RowCount();
+    ASSERT_GT(journaled, 0);
+
+    // Files may grow no further than they are (writes fail with EFBIG, as on a full disk).
+    const QStringList journals = RecoveryJournal::Find(recovery.path());
+    ASSERT_EQ(journals.size(), 1);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = previous;
+    tight.rlim_cur = static_cast<rlim_t>(QFileInfo(journals.first()).size());
+    setrlimit(RLIMIT_FSIZE, &tight);
+    const int before = m.RowCount();
+    ASSERT_TRUE(PumpUntil([&] { return m.RowCount() >= before + 10; }, 5000))
+        << "rows keep arriving";
+    ASSERT_TRUE(PumpUntil([&] { return !d.messages().empty(); }, 3000));
+    Pump(3 * static_cast<int>(RecoveryJournal::kSyncMs));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(d.messages().size(), 1u) << "warned once";
+    EXPECT_EQ(d.last().caption, "Info");
+    EXPECT_TRUE(d.last().text.startsWith("Die Wiederherstellungsdatei kann nicht mehr geschrieben "
+                                         "werden."))
+        << d.last().text.toStdString();
+    EXPECT_TRUE(session.IsRunning());
+    EXPECT_GE(Recovered(recovery.path())->RowCount(), journaled) << "nothing journaled is lost";
+    session.Stop();
+}
+
+} // namespace
