@@ -1252,6 +1252,23 @@ Do you want to append the new definitions to the existing list?</translation>
     </message>
 </context>
 <context>
+    <name>TGlobalVars</name>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Die Einstellungen konnten nicht gespeichert werden: %1
+Die Änderungen gelten nur bis zum Programmende.</source>
+        <translation>The settings could not be saved: %1
+The changes only last until the program ends.</translation>
+    </message>
+    <message>
+        <source>Einstellungsspeicher</source>
+        <translation>settings store</translation>
+    </message>
+</context>
+<context>
     <name>TMainForm</name>
     <message>
         <source>Zolt-Dateien (*.zolt);;Alle Dateien (*)</source>

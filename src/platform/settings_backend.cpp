@@ -2,24 +2,28 @@
 
 #include <QSettings>
 
-QSettingsBackend::QSettingsBackend()
-    : user_(std::make_unique<QSettings>(QSettings::UserScope, QStringLiteral("Trelwin"),
-                                        QStringLiteral("Zolt"))),
-      system_(std::make_unique<QSettings>(QSettings::SystemScope, QStringLiteral("Trelwin"),
-                                          QStringLiteral("Zolt"))) {}
+QSettingsBackend::QSettingsBackend() : user_(open(Scope::User)), system_(open(Scope::System)) {}
 
 QSettingsBackend::QSettingsBackend(const QString& userFile, const QString& systemFile)
-    : user_(std::make_unique<QSettings>(userFile, QSettings::IniFormat)),
-      system_(std::make_unique<QSettings>(systemFile, QSettings::IniFormat)) {}
+    : userFile_(userFile), systemFile_(systemFile), user_(open(Scope::User)),
+      system_(open(Scope::System)) {}
 
 QSettingsBackend::~QSettingsBackend() = default;
 
-QSettings& QSettingsBackend::store(Scope scope) {
-    return scope == Scope::User ? *user_ : *system_;
+std::unique_ptr<QSettings> QSettingsBackend::open(Scope scope) const {
+    const QString& file = scope == Scope::User ? userFile_ : systemFile_;
+    if (!file.isEmpty()) return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(scope == Scope::User ? QSettings::UserScope
+                                                            : QSettings::SystemScope,
+                                       QStringLiteral("Trelwin"), QStringLiteral("Zolt"));
+}
+
+std::unique_ptr<QSettings>& QSettingsBackend::store(Scope scope) {
+    return scope == Scope::User ? user_ : system_;
 }
 
 std::optional<qint32> QSettingsBackend::readInt(Scope scope, const QString& name) {
-    const QVariant v = store(scope).value(name);
+    const QVariant v = store(scope)->value(name);
     if (!v.isValid()) return std::nullopt;
     bool ok = false;
     const qlonglong n = v.toString().trimmed().toLongLong(&ok);
@@ -28,27 +32,36 @@ std::optional<qint32> QSettingsBackend::readInt(Scope scope, const QString& name
 }
 
 std::optional<QString> QSettingsBackend::readString(Scope scope, const QString& name) {
-    const QVariant v = store(scope).value(name);
+    const QVariant v = store(scope)->value(name);
     if (!v.isValid()) return std::nullopt;
     return v.toString();
 }
 
+bool QSettingsBackend::write(Scope scope, const QString& name, const QVariant& value) {
+    std::unique_ptr<QSettings>& s = store(scope);
+    // QSettings keeps its first error for good. A fresh one on the same file says whether
+    // the store takes writes again; it shares the values the old one could not write yet
+    // (Qt keeps one copy per file) and writes them too.
+    if (s->status() != QSettings::NoError) s = open(scope);
+    s->setValue(name, value);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
 bool QSettingsBackend::writeInt(Scope scope, const QString& name, qint32 value) {
-    QSettings& s = store(scope);
-    s.setValue(name, value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return write(scope, name, value);
 }
 
 bool QSettingsBackend::writeString(Scope scope, const QString& name, const QString& value) {
-    QSettings& s = store(scope);
-    s.setValue(name, value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return write(scope, name, value);
 }
 
 bool QSettingsBackend::isWritable(Scope scope) {
-    return store(scope).isWritable();
+    return store(scope)->isWritable();
+}
+
+QString QSettingsBackend::fileName(Scope scope) const {
+    return (scope == Scope::User ? user_ : system_)->fileName();
 }
 
 std::optional<qint32> MemorySettingsBackend::readInt(Scope scope, const QString& name) {

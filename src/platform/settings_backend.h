@@ -20,12 +20,14 @@ public:
     virtual std::optional<qint32> readInt(Scope scope, const QString& name) = 0;
     // Nothing when the value is missing.
     virtual std::optional<QString> readString(Scope scope, const QString& name) = 0;
-    // False when the store refused the write.
+    // Written through at once; false when the store refused the write.
     virtual bool writeInt(Scope scope, const QString& name, qint32 value) = 0;
     virtual bool writeString(Scope scope, const QString& name, const QString& value) = 0;
     // Whether a write to `scope` can succeed; the machine-wide store usually needs an
     // administrator.
     virtual bool isWritable(Scope) { return true; }
+    // The file behind `scope`, for messages; empty when there is none.
+    virtual QString fileName(Scope) const { return {}; }
 };
 
 // QSettings under "Trelwin/Zolt": user scope for the integers, system scope for the rest.
@@ -41,9 +43,14 @@ public:
     bool writeInt(Scope scope, const QString& name, qint32 value) override;
     bool writeString(Scope scope, const QString& name, const QString& value) override;
     bool isWritable(Scope scope) override;
+    QString fileName(Scope scope) const override;
 
 private:
-    QSettings& store(Scope scope);
+    std::unique_ptr<QSettings> open(Scope scope) const;
+    std::unique_ptr<QSettings>& store(Scope scope);
+    bool write(Scope scope, const QString& name, const QVariant& value);
+
+    QString userFile_, systemFile_; // empty: the usual places
     std::unique_ptr<QSettings> user_;
     std::unique_ptr<QSettings> system_;
 };

@@ -3,13 +3,17 @@
 #include "platform/settings_backend.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <functional>
 #include <optional>
 
-// The program's one settings object: loaded when created, saved when destroyed.
+// The program's one settings object: loaded when created; every change is written to the
+// store at once, so that it outlasts a crash.
 class TGlobalVars {
+    Q_DECLARE_TR_FUNCTIONS(TGlobalVars)
+
 public:
     // Asked when no language is stored yet; returns the chosen locale id, or nothing.
     using LanguageChooser = std::function<std::optional<int>()>;
@@ -34,15 +38,18 @@ public:
     bool AlarmBeep() const { return alarmBeep_; }
     const QByteArray& MasterPW() const { return masterPw_; }
 
+    // The setters write to the store at once. A store that refuses is reported once, until
+    // a write succeeds again; the value is kept in memory all the same.
     void SetZoltType(quint8 type);
     void SetZoltMode(quint8 mode);
-    void SetCOMPort(qint32 port) { comPort_ = port; }
-    void SetMeasInterval(qint32 ms) { measInterval_ = ms; }
-    void SetMeasDuration(qint32 ms) { measDuration_ = ms; }
-    void SetStdMaxX(qint32 value) { stdMaxX_ = value; }
-    void SetLocaleID(qint32 id) { localeId_ = id; }
-    void SetTCLabel(quint8 placement) { tcLabel_ = placement; }
-    void SetAlarmBeep(bool on) { alarmBeep_ = on; }
+    void SetCOMPort(qint32 port);
+    void SetMeasInterval(qint32 ms);
+    void SetMeasDuration(qint32 ms);
+    void SetStdMaxX(qint32 value);
+    void SetLocaleID(qint32 id);
+    void SetTCLabel(quint8 placement);
+    void SetAlarmBeep(bool on);
+    // In memory only; StoreMasterPW writes it.
     void SetMasterPW(const QByteArray& encoded) { masterPw_ = encoded; }
     // Whether the machine-wide store takes a new master password (on Linux only an
     // administrator may write it).
@@ -56,12 +63,14 @@ public:
     // The main window connects its action once it exists; it is updated at once.
     void SetPrepareActionUpdate(PrepareActionUpdate update);
 
-    // Writes everything to the backend now; failures are ignored.
+    // Writes everything to the backend again, failures ignored: the values never stored
+    // (defaults) and those a refusing store lost. Called at exit.
     void Save();
 
 private:
     void Load(const LanguageChooser& chooseLanguage);
     void UpdatePrepareAction();
+    void Write(const char* name, qint32 value);
 
     SettingsBackend& backend_;
     PrepareActionUpdate prepareAction_;
@@ -75,4 +84,6 @@ private:
     quint8 tcLabel_ = 1;
     bool alarmBeep_ = false;
     QByteArray masterPw_;
+    bool loading_ = false;
+    bool writeFailing_ = false; // reported, and no write has succeeded since
 };

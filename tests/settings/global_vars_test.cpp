@@ -1,12 +1,28 @@
 #include "settings/global_vars.h"
 
 #include "support/qt_printers.h"
+#include "support/scripted_dialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using Scope = SettingsBackend::Scope;
+
+namespace {
+// What a new start would read from the user store `file` now. Read from a copy: within one
+// process QSettings shares what it holds of a file, written or not.
+std::optional<qint32> storedInt(const QString& file, const QString& name) {
+    const QString copy = file + QStringLiteral(".copy");
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy)) return std::nullopt;
+    return QSettingsBackend(copy, copy).readInt(Scope::User, name);
+}
+} // namespace
 
 TEST(GlobalVars, DefaultsWithoutStoredValues) {
     MemorySettingsBackend store;
@@ -32,6 +48,9 @@ TEST(GlobalVars, DefaultsWithoutStoredValues) {
         EXPECT_FALSE(g.PrepareEnabled());
         ASSERT_FALSE(prepare.empty());
         EXPECT_FALSE(prepare.back());
+        EXPECT_EQ(store.get(Scope::User, "LocaleID"), QVariant(9)) << "stored at once";
+        EXPECT_FALSE(store.get(Scope::User, "MeasInterval").isValid())
+            << "loading writes nothing back";
     }
     EXPECT_EQ(asked, 1);
     // Saved on destruction, the integers per user and the master password machine-wide.
@@ -75,14 +94,93 @@ TEST(GlobalVars, TypeAndModeRules) {
     EXPECT_TRUE(g.PrepareEnabled());
 }
 
-TEST(GlobalVars, FailedWritesAreSilentAndIndependent) {
+TEST(GlobalVars, EverySetterWritesAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(TGlobalVars&)> change;
+        qint32 stored;
+    } cases[] = {
+        {"ZoltType", [](TGlobalVars& g) { g.SetZoltType(2); }, 2},
+        {"ZoltMode", [](TGlobalVars& g) { g.SetZoltMode(1); }, 1},
+        // The first USB model has no memory: its mode is stored as reset too.
+        {"ZoltMode",
+         [](TGlobalVars& g) {
+             g.SetZoltMode(1);
+             g.SetZoltType(0);
+         },
+         0},
+        {"COMPort", [](TGlobalVars& g) { g.SetCOMPort(4); }, 4},
+        {"MeasInterval", [](TGlobalVars& g) { g.SetMeasInterval(250); }, 250},
+        {"MeasDuration", [](TGlobalVars& g) { g.SetMeasDuration(60000); }, 60000},
+        {"StdMaxX", [](TGlobalVars& g) { g.SetStdMaxX(30); }, 30},
+        {"LocaleID", [](TGlobalVars& g) { g.SetLocaleID(9); }, 9},
+        {"TCLabel", [](TGlobalVars& g) { g.SetTCLabel(3); }, 3},
+        {"AlarmBeep", [](TGlobalVars& g) { g.SetAlarmBeep(true); }, 1},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString user = dir.filePath("user.ini");
+        QSettingsBackend store(user, dir.filePath("system.ini"));
+        TGlobalVars g(store);
+        c.change(g);
+        // Read while `g` lives: nothing has been saved at exit.
+        EXPECT_EQ(storedInt(user, c.name), c.stored) << c.name;
+    }
+}
+
+TEST(GlobalVars, RefusedWritesAreReportedOncePerEpisode) {
+    QTemporaryDir dir;
+    // A file where the store's folder belongs stops even root from writing.
+    const QString blocker = dir.filePath("blocked");
+    auto block = [&] {
+        QFile f(blocker);
+        return f.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(block());
+    const QString user = blocker + QStringLiteral("/user.ini");
+    ScopedScriptedDialogs dialogs;
+    QSettingsBackend store(user, dir.filePath("system.ini"));
+    TGlobalVars g(store);
+
+    g.SetCOMPort(3);
+    g.SetMeasInterval(250);
+    g.SetZoltType(2);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const auto warning = dialogs.messages().front();
+    EXPECT_EQ(warning.caption, "Fehler");
+    EXPECT_EQ(warning.icon, Dialogs::Icon::Warning);
+    EXPECT_TRUE(warning.text.contains(QDir::toNativeSeparators(user))) << qPrintable(warning.text);
+    EXPECT_EQ(g.COMPort(), 3);
+    EXPECT_EQ(g.MeasInterval(), 250);
+    EXPECT_EQ(g.ZoltType(), 2);
+
+    // Once the store can be written again, the next change takes the refused ones along.
+    ASSERT_TRUE(QFile::remove(blocker));
+    g.SetStdMaxX(30);
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(storedInt(user, "StdMaxX"), 30);
+    EXPECT_EQ(storedInt(user, "COMPort"), 3);
+
+    // A new failure is a new episode.
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    ASSERT_TRUE(block());
+    g.SetTCLabel(2);
+    g.SetTCLabel(3);
+    EXPECT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(g.TCLabel(), 3);
+}
+
+TEST(GlobalVars, ExitSaveIsSilentAndKeepsTheScopesApart) {
     MemorySettingsBackend store;
     store.setReadOnly(Scope::User, true);
+    ScopedScriptedDialogs dialogs;
     {
         TGlobalVars g(store);
         g.SetMasterPW(QByteArray("\x61\xff\x21", 3));
         g.SetCOMPort(3);
+        dialogs.clear();
     }
+    EXPECT_TRUE(dialogs.messages().empty()) << "the exit's Save reports nothing";
     EXPECT_FALSE(store.get(Scope::User, "COMPort").isValid());
     EXPECT_EQ(store.get(Scope::System, "MasterPW").toString().toLatin1(),
               QByteArray("\x61\xff\x21", 3));
