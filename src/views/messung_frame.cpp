@@ -216,6 +216,25 @@ void TMessungFrame::RunLong(const QString& label, const std::function<void()>& w
     RunBusy(this, label, work);
 }
 
+void TMessungFrame::RewriteRows(const QString& label, const std::function<void()>& work) {
+    // The window's thread goes on meanwhile (repaints, timers, queued replots). The curves
+    // draw nothing, the list shows the lines in view as they were, and whatever else reads
+    // rows or their ranges skips until the refresh below.
+    FRowsRewriting = true;
+    for (TRowCurve* g : FSeries)
+        g->suspend();
+    const int first = vstValues->rowAt(0);
+    int last = vstValues->rowAt(vstValues->viewport()->height() - 1);
+    if (last < 0) last = FValueModel->rowCount() - 1;
+    FValueModel->suspend(first, first < 0 ? 0 : last - first + 1);
+    RunLong(label, work);
+    FRowsRewriting = false;
+    const WaitCursor cursor;
+    RefreshFromMeasurement(false);
+    // Without rows the refresh leaves the list alone.
+    if (FValueModel->suspended()) FValueModel->setLineCount(FMeasurement->RowCount());
+}
+
 void TMessungFrame::StopMeasurement() {
     FSession->Stop();
 }
@@ -309,15 +328,10 @@ void TMessungFrame::BuildToolbar() {
         toggle("btnMeasurementInterpolate", tr("Messung interpolieren (Kurve glätten)"), 23);
     btnMeasurementInterpolate = interpolateButton;
     connect(interpolate, &QAction::triggered, this, [this](bool down) {
-        // A million rows take seconds: the window stays painted and says what it does. The
-        // worker rewrites the rows the curves draw from, so they wait for it.
-        for (TRowCurve* g : FSeries)
-            g->suspend();
-        RunLong(down ? tr("Die Messung wird interpoliert …")
-                     : tr("Die interpolierten Werte werden entfernt …"),
-                [this, down] { FMeasurement->SetInterpolation(down); });
-        const WaitCursor cursor;
-        RefreshFromMeasurement(false);
+        // A million rows take seconds: the window stays painted and says what it does.
+        RewriteRows(down ? tr("Die Messung wird interpoliert …")
+                         : tr("Die interpolierten Werte werden entfernt …"),
+                    [this, down] { FMeasurement->SetInterpolation(down); });
     });
     tbarMessung->addSeparator();
     auto button = [this](const char* name, const QString& hint, int icon) {

@@ -94,6 +94,9 @@ public:
     // Work on the measurement that may take seconds (interpolating, exporting a million
     // rows): off this thread with a progress window when it lasts, unless rows arrive.
     void RunLong(const QString& label, const std::function<void()>& work);
+    // RunLong for work that rewrites the rows (interpolating): nothing on this thread reads
+    // them meanwhile, and chart, list and panels take them in again afterwards.
+    void RewriteRows(const QString& label, const std::function<void()>& work);
     void StopMeasurement();
     // Keys the main window hands on (it sees them before its controls); true when the
     // page used the key: the space bar sets a marker while measuring, the arrow keys move
@@ -279,6 +282,8 @@ protected:
     std::unique_ptr<TReferenzInfo> FReference;
     std::unique_ptr<TAnalyseInfo> FAnalysis;
     bool FRunning = false;
+    // Set while a worker rewrites the rows: what reads them waits for RewriteRows to end.
+    bool FRowsRewriting = false;
     bool FGiveUpRows = false;
     bool FAutoScale = false;
     bool FShowReference = false;

@@ -65,7 +65,7 @@ void TMessungFrame::BuildAlarmViews() {
     tmrExcursions->setSingleShot(true);
     tmrExcursions->setInterval(200);
     connect(tmrExcursions, &QTimer::timeout, this, [this] {
-        if (!FWatcher) return;
+        if (!FWatcher || FRowsRewriting) return;
         const auto& all = FWatcher->Excursions();
         for (int c = 0; c < FMeasurement->ChannelCount(); ++c)
             if (const Excursion* e = FWatcher->Current(c))
@@ -91,7 +91,8 @@ void TMessungFrame::UpdateExcursions() {
 }
 
 void TMessungFrame::FeedExcursions() {
-    if (!FWatcher) return;
+    // While the rows are rewritten they are fed anew afterwards (see RefreshFromMeasurement).
+    if (!FWatcher || FRowsRewriting) return;
     const TMessungInfo& m = *FMeasurement;
     // Rows only ever grow at the end; anything else (emptied, other channels) starts over.
     if (FWatcher->RowsFed() > m.RowCount()) {

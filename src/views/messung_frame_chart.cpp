@@ -95,6 +95,7 @@ void TMessungFrame::BuildChannelViews() {
 }
 
 void TMessungFrame::FitValueColumns() {
+    if (FRowsRewriting) return; // the ranges change with the rows; fitted afterwards
     // Called for every arriving row: nothing to do while the ranges stay.
     const TMessungInfo& m = *FMeasurement;
     const qint64 ranges[3] = {m.TimeMax, m.ValueMin, m.ValueMax};
@@ -296,6 +297,7 @@ int TMessungFrame::TrackBarPosition(quint32 timeMax, quint32 timeMin) {
 }
 
 void TMessungFrame::UpdateScrollBar() {
+    if (FRowsRewriting) return; // the time range changes with the rows; set afterwards
     const QSignalBlocker block(ChartScrollBar);
     // Times reach 2^32 ms, the bar counts in int: past 24.8 days one step of the bar
     // stands for several milliseconds.

@@ -336,6 +336,7 @@ void TMessungFrame::StepCursor() {
 }
 
 void TMessungFrame::UpdateCursorLabels() {
+    if (FRowsRewriting) return; // the labels keep their texts until the rows are rewritten
     const qint64 ms = FCursorMs[FActiveCursor];
     lblTime->setText(SecondsText(ms));
     lblTime->adjustSize();
@@ -379,6 +380,7 @@ void TMessungFrame::RebuildDeltaPanel(const QList<int>& channels) {
 }
 
 void TMessungFrame::UpdateDeltaPanel() {
+    if (FRowsRewriting) return;
     QList<int> visible;
     for (int i = 0; i < ChannelItemCount(); ++i)
         if (lvCurves->item(i)->checkState() == Qt::Checked) visible << i;

@@ -3,6 +3,9 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
+
+#include <vector>
 
 class TMessungInfo;
 
@@ -29,6 +32,11 @@ public:
     void appendLines(int count);
     // Hands the waiting lines to the views now (at the end of an acquisition, say).
     void flush();
+    // Reads no rows until the next setLineCount() or setColumns(), while a worker rewrites
+    // them: lines first .. first + count - 1 (those in view) keep the texts they show now,
+    // the others show nothing, and the list neither grows nor shrinks.
+    void suspend(int first, int count);
+    bool suspended() const { return suspended_; }
     int lineCount() const { return lines_; }
     int waitingLines() const { return waiting_; }
     static constexpr int kFlushMs = 40;
@@ -42,10 +50,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // A cell's text or colour from the rows.
+    QVariant readCell(int row, int column, int role) const;
+    void resume();
+
     const TMessungInfo& measurement_;
     QStringList captions_;
     QList<int> tags_;
     int lines_ = 0;
     int waiting_ = 0;
     QTimer flushTimer_;
+    bool suspended_ = false;
+    // While suspended: text and colour of each column of lines keptFirst_ onwards.
+    int keptFirst_ = 0;
+    std::vector<QVariant> kept_;
 };
