@@ -7,7 +7,6 @@
 #include "dialogs/config_form.h"
 #include "dialogs/config_ser_zolt_form.h"
 #include "dialogs/trigger_zolt_form.h"
-#include "driver/zolt3.h"
 #include "model/messung_info.h"
 #include "model/recovery_journal.h"
 #include "model/referenz_info.h"
@@ -419,7 +418,7 @@ void TMainForm::ConfigureDevice() {
     }
     // The dialog talks to a running device: it is started first, as for a measurement.
     TZoltPtr<TUSBZolt> device(new TUSBZolt(FSettings->ZoltType(), true));
-    Calibrate(CalibrateLanguage(FSettings->LocaleID()));
+    device->ShowAdjustment(FSettings->LocaleID());
 }
 
 void TMainForm::SetTitle() {
