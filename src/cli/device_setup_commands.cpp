@@ -6,7 +6,6 @@
 #include "devices/device_preparation.h"
 #include "devices/ser_config.h"
 #include "devices/usb_zolt.h"
-#include "driver/zolt3.h"
 #include "platform/locale_text.h"
 #include "settings/global_vars.h"
 
@@ -118,7 +117,7 @@ int adjustData(const QStringList& args) {
         dialogs().error(TUSBZolt::NoDeviceText());
         return kExitFailed;
     }
-    const quint8 mask = static_cast<quint8>(GetInfo() & 0xFF);
+    const quint8 mask = device->ReadChannelMask();
     // The dialog's grid shows channels 1 to 7; one channel may be any of the eight.
     const int first = options->channel.value_or(1);
     const int last = options->channel.value_or(7);
@@ -133,16 +132,13 @@ int adjustData(const QStringList& args) {
         QStringList cells(4);
         if (!(mask & (1u << (c - 1)))) {
             cells.fill(QStringLiteral("---"));
+        } else if (const auto v = device->ReadAdjustData(c)) {
+            // Reference before measured value, as the grid has them.
+            cells = {QString::number((*v)[1]), QString::number((*v)[0]), QString::number((*v)[3]),
+                     QString::number((*v)[2])};
         } else {
-            quint16 v[4] = {};
-            if (ReadAdjustData(static_cast<quint32>(c), v)) {
-                // Reference before measured value, as the grid has them.
-                cells = {QString::number(v[1]), QString::number(v[0]), QString::number(v[3]),
-                         QString::number(v[2])};
-            } else {
-                cells.fill(QStringLiteral("???"));
-                complete = false;
-            }
+            cells.fill(QStringLiteral("???"));
+            complete = false;
         }
         lines[0] += (CliTr("Kanal") + QString::number(c)).rightJustified(9);
         for (int r = 1; r <= 4; ++r)

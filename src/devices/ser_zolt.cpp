@@ -1,8 +1,8 @@
 #include "devices/ser_zolt.h"
 
-#include "devices/busy_indicator.h"
 #include "devices/com_port.h"
 #include "devices/com_read_thread.h"
+#include "platform/busy_indicator.h"
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>

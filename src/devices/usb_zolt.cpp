@@ -1,5 +1,6 @@
 #include "devices/usb_zolt.h"
 
+#include "devices/device_preparation.h"
 #include "driver/zolt3.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
@@ -109,6 +110,20 @@ void TUSBZolt::Stop() {
 
 bool TUSBZolt::SetTriggerValue(qint32 value) {
     return WriteSimple(17, value) != 0;
+}
+
+void TUSBZolt::ShowAdjustment(qint32 localeId) {
+    ::Calibrate(CalibrateLanguage(localeId));
+}
+
+quint8 TUSBZolt::ReadChannelMask() {
+    return static_cast<quint8>(GetInfo() & 0xFF);
+}
+
+std::optional<std::array<quint16, 4>> TUSBZolt::ReadAdjustData(int channel) {
+    std::array<quint16, 4> values = {};
+    if (!::ReadAdjustData(static_cast<quint32>(channel), values.data())) return std::nullopt;
+    return values;
 }
 
 QString TUSBZolt::NoDeviceText() {

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <array>
+#include <optional>
+
 // The two USB models on top of the Zolt3 library: the 318.10 (type 0), which gets its
 // firmware at every start and measures online only, and the 318.14 (type 1), which also
 // records into its own memory.
@@ -38,6 +41,15 @@ public:
     // Start temperature of a memory measurement, in tenths of a degree; false when the
     // value could not be sent.
     bool SetTriggerValue(qint32 value);
+
+    // The library's adjustment dialog (modal) in the language of `localeId`, on the
+    // started device.
+    void ShowAdjustment(qint32 localeId);
+    // The channels the device reports now, bit 0 for channel 1.
+    quint8 ReadChannelMask();
+    // The adjustment data of a channel (1..8): low measured value, low reference, high
+    // measured value, high reference, in tenths of a degree; nothing when no valid reply came.
+    std::optional<std::array<quint16, 4>> ReadAdjustData(int channel);
 
     // "Das Zolt antwortet nicht mehr. Die Messung wurde angehalten."
     static QString LostConnectionText();

@@ -32,7 +32,7 @@ constexpr quint32 kNewTolerance = 50;
 } // namespace
 
 TReferenzFrame::TReferenzFrame(ActionLookup actions, QWidget* parent)
-    : QWidget(parent), FReference(std::make_unique<TReferenzInfo>()) {
+    : ReferencePage(parent), FReference(std::make_unique<TReferenzInfo>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "views/reference_selection.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +19,7 @@ class TReferenzInfo;
 // The page of a reference curve: its support values in an editable grid and, beside it,
 // the diagram of the curve with its tolerance limits. File commands and the row commands
 // are the main window's actions; the page does the work for each.
-class TReferenzFrame : public QWidget {
+class TReferenzFrame : public ReferencePage {
     Q_OBJECT
 public:
     // Finds the main window's action of a name (none in tests: the buttons stay disabled).
@@ -29,12 +29,12 @@ public:
     ~TReferenzFrame() override;
 
     TReferenzInfo& Reference() { return *FReference; }
-    const TReferenzInfo& Reference() const { return *FReference; }
+    const TReferenzInfo& Reference() const override { return *FReference; }
     bool Modified() const { return FModified; }
     void SetModified(bool modified) { FModified = modified; }
     // Counts every change of the document, edits and loads alike, so a copy of it knows
     // when it is out of date.
-    quint64 Revision() const { return FRevision; }
+    quint64 Revision() const override { return FRevision; }
 
     void AppendSupportValue();
     void DeleteSupportValue();

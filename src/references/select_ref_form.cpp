@@ -1,9 +1,7 @@
 #include "references/select_ref_form.h"
 
-#include "model/referenz_info.h"
 #include "platform/gui/window_placement.h"
 #include "platform/window_geometry.h"
-#include "references/referenz_frame.h"
 #include "views/action_icons.h"
 
 #include <QApplication>
@@ -96,37 +94,8 @@ void TSelectRefForm::LoadFile() {
     accept();
 }
 
-bool SelectReferenceInto(TReferenzInfo& target, const RefPageSource& pages,
-                         const SelectRefDialog& dialog, QWidget* parent, TReferenzFrame** from) {
-    if (from) *from = nullptr;
-    const QVector<RefPageEntry> entries = pages.entries ? pages.entries() : QVector<RefPageEntry>();
-    TSelectRefForm::Choice choice = TSelectRefForm::Choice::Cancel;
-    int tab = -1;
-    if (dialog) {
-        std::tie(choice, tab) = dialog(entries);
-    } else {
-        TSelectRefForm form(entries, parent);
-        if (form.exec() == QDialog::Accepted) {
-            choice = form.choice();
-            tab = form.chosenTab();
-        }
-    }
-    switch (choice) {
-    case TSelectRefForm::Choice::Page: {
-        TReferenzFrame* page = pages.pageAt ? pages.pageAt(tab) : nullptr;
-        if (!page) return false;
-        target.Assign(page->Reference());
-        if (from) *from = page;
-        return true;
-    }
-    case TSelectRefForm::Choice::LoadFile: {
-        TReferenzInfo loaded;
-        if (!loaded.Load(QString(), QString())) return false;
-        target.Assign(loaded);
-        return true;
-    }
-    case TSelectRefForm::Choice::Cancel:
-        break;
-    }
-    return false;
+std::pair<RefChoice, int> RunSelectRefForm(const QVector<RefPageEntry>& entries, QWidget* parent) {
+    TSelectRefForm form(entries, parent);
+    if (form.exec() != QDialog::Accepted) return {RefChoice::Cancel, -1};
+    return {form.choice(), form.chosenTab()};
 }

@@ -1,25 +1,16 @@
 #pragma once
 
+#include "views/reference_selection.h"
+
 #include <QDialog>
 
-#include <functional>
-
 class QTreeWidget;
-class TReferenzFrame;
-class TReferenzInfo;
-
-// One open reference page as the selection offers it.
-struct RefPageEntry {
-    QString title;   // the reference's title
-    QString caption; // its tab's caption
-    int tab = -1;    // the tab's index in the main window
-};
 
 // "Referenz auswählen": one of the open reference pages, or a reference from a file.
 class TSelectRefForm : public QDialog {
     Q_OBJECT
 public:
-    enum class Choice { Cancel, Page, LoadFile };
+    using Choice = RefChoice;
 
     explicit TSelectRefForm(const QVector<RefPageEntry>& entries, QWidget* parent = nullptr);
     ~TSelectRefForm() override;
@@ -38,18 +29,6 @@ private:
     Choice FChoice = Choice::Cancel;
 };
 
-// What the selection needs of the main window: its reference pages by tab.
-struct RefPageSource {
-    std::function<QVector<RefPageEntry>()> entries;
-    std::function<TReferenzFrame*(int tab)> pageAt;
-};
-
-// Replaces the dialog's showing (tests): given the entries, the choice and the tab.
-using SelectRefDialog =
-    std::function<std::pair<TSelectRefForm::Choice, int>(const QVector<RefPageEntry>&)>;
-
-// Runs the selection for `target` and copies the chosen reference into it. Returns true
-// when it copied one; `from` then names the page it came from (none for a file).
-bool SelectReferenceInto(TReferenzInfo& target, const RefPageSource& pages,
-                         const SelectRefDialog& dialog, QWidget* parent,
-                         TReferenzFrame** from = nullptr);
+// The selection as the main window runs it for a measurement page: the dialog over
+// `entries`, the choice and the chosen tab.
+std::pair<RefChoice, int> RunSelectRefForm(const QVector<RefPageEntry>& entries, QWidget* parent);

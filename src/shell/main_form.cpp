@@ -4,10 +4,11 @@
 #include "devices/device_preparation.h"
 #include "devices/usb_zolt.h"
 #include "dialogs/change_master_pw_form.h"
+#include "dialogs/config_analysis_form.h"
 #include "dialogs/config_form.h"
 #include "dialogs/config_ser_zolt_form.h"
+#include "dialogs/print_ll_form.h"
 #include "dialogs/trigger_zolt_form.h"
-#include "driver/zolt3.h"
 #include "model/messung_info.h"
 #include "model/recovery_journal.h"
 #include "model/referenz_info.h"
@@ -21,7 +22,9 @@
 #include "platform/program_folder.h"
 #include "platform/settings_backend.h"
 #include "platform/window_geometry.h"
+#include "references/extract_ref_form.h"
 #include "references/referenz_frame.h"
+#include "references/select_ref_form.h"
 #include "settings/global_vars.h"
 #include "shell/help_window.h"
 #include "shell/languages.h"
@@ -419,7 +422,7 @@ void TMainForm::ConfigureDevice() {
     }
     // The dialog talks to a running device: it is started first, as for a measurement.
     TZoltPtr<TUSBZolt> device(new TUSBZolt(FSettings->ZoltType(), true));
-    Calibrate(CalibrateLanguage(FSettings->LocaleID()));
+    device->ShowAdjustment(FSettings->LocaleID());
 }
 
 void TMainForm::SetTitle() {
@@ -518,6 +521,30 @@ QVector<CompareSource> TMainForm::MeasurementPages(const TMessungFrame* except) 
             pages.append({pctrlMain->tabText(i), &view->Measurement()});
     }
     return pages;
+}
+
+bool TMainForm::EditAnalysisRanges(TAnalyseInfo& analysis, QWidget* parent) {
+    TConfigAnalysisForm form(analysis, parent);
+    form.exec();
+    return form.RunOnClose();
+}
+
+PrintChoice TMainForm::ChoosePrint(QWidget* parent) {
+    TPrintLLForm form(parent);
+    form.exec();
+    return form.Result();
+}
+
+std::optional<std::pair<int, QString>> TMainForm::ChooseExtraction(const QStringList& channels,
+                                                                   QWidget* parent) {
+    TExtractRefForm form(channels, parent);
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair{form.Channel(), form.DeltaText()};
+}
+
+std::pair<RefChoice, int> TMainForm::ChooseReference(const QVector<RefPageEntry>& entries,
+                                                     QWidget* parent) {
+    return RunSelectRefForm(entries, parent);
 }
 
 TMessungFrame* TMainForm::NewMeasurementPage() {

@@ -46,6 +46,12 @@ public:
     void ReferenceDocumentFilled() override;
     RefPageSource ReferencePages() override;
     QVector<CompareSource> MeasurementPages(const TMessungFrame* except) override;
+    bool EditAnalysisRanges(TAnalyseInfo& analysis, QWidget* parent) override;
+    PrintChoice ChoosePrint(QWidget* parent) override;
+    std::optional<std::pair<int, QString>> ChooseExtraction(const QStringList& channels,
+                                                            QWidget* parent) override;
+    std::pair<RefChoice, int> ChooseReference(const QVector<RefPageEntry>& entries,
+                                              QWidget* parent) override;
 
     TMessungFrame* ActiveMeasurementPage() const;
     // The page whose acquisition runs, if any.

@@ -6,7 +6,6 @@
 
 #include "analysis/analyse_info.h"
 #include "devices/acquisition.h"
-#include "dialogs/config_analysis_form.h"
 #include "model/excursions.h"
 #include "model/measurement_protection.h"
 #include "model/messung_info.h"
@@ -19,6 +18,7 @@
 #include "platform/locale_text.h"
 #include "platform/ole_date.h"
 #include "platform/program_folder.h"
+#include "report/print_measurement.h"
 #include "report/spreadsheet_export.h"
 #include "session/measurement_session.h"
 #include "settings/global_vars.h"
@@ -90,6 +90,22 @@ QString secondsText(double seconds) {
     return QLocale().toString(seconds, 'f', 2);
 }
 } // namespace
+
+bool MessungHost::EditAnalysisRanges(TAnalyseInfo&, QWidget*) {
+    return false;
+}
+
+PrintChoice MessungHost::ChoosePrint(QWidget*) {
+    return PrintChoice::Cancel;
+}
+
+std::optional<std::pair<int, QString>> MessungHost::ChooseExtraction(const QStringList&, QWidget*) {
+    return std::nullopt;
+}
+
+std::pair<RefChoice, int> MessungHost::ChooseReference(const QVector<RefPageEntry>&, QWidget*) {
+    return {RefChoice::Cancel, -1};
+}
 
 TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     : QWidget(parent), host_(host), FSession(std::make_unique<MeasurementSession>(host.settings())),
@@ -699,10 +715,8 @@ void TMessungFrame::RowsAppended(int first, int count) {
 // ---------------------------------------------------------------- analysis
 
 void TMessungFrame::PrepareAnalysis() {
-    TConfigAnalysisForm form(*FAnalysis, this);
-    form.exec();
     // The bands follow the edited ranges at once when the user leaves the box checked.
-    if (form.RunOnClose() && FMeasurement->RowCount() > 0) RunAnalysis();
+    if (host_.EditAnalysisRanges(*FAnalysis, this) && FMeasurement->RowCount() > 0) RunAnalysis();
 }
 
 void TMessungFrame::RunAnalysis() {

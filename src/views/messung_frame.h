@@ -1,8 +1,7 @@
 #pragma once
 
 #include "model/data_row.h"
-#include "references/referenz_frame.h"
-#include "references/select_ref_form.h"
+#include "views/reference_selection.h"
 #include "views/row_curve.h"
 #include "views/run_overlay.h"
 
@@ -72,6 +71,21 @@ public:
     virtual RefPageSource ReferencePages() { return {}; }
     // The other measurement pages, as "Vergleichen mit…" offers them.
     virtual QVector<CompareSource> MeasurementPages(const TMessungFrame* /*except*/) { return {}; }
+
+    // The dialogs the page opens from the folders above the views (src/dialogs,
+    // src/references), with the page as their parent. A host without them (tests,
+    // benchmarks) answers each as cancelled.
+    // "Analyse vorbereiten" on `analysis`: true when the edited ranges are to be run now.
+    virtual bool EditAnalysisRanges(TAnalyseInfo& analysis, QWidget* parent);
+    // "Druckoptionen".
+    virtual PrintChoice ChoosePrint(QWidget* parent);
+    // The channel (an index into `channels`) and the tolerance text of a reference to
+    // extract, or nothing.
+    virtual std::optional<std::pair<int, QString>> ChooseExtraction(const QStringList& channels,
+                                                                    QWidget* parent);
+    // "Referenz auswählen" over the open reference pages: the choice and its tab.
+    virtual std::pair<RefChoice, int> ChooseReference(const QVector<RefPageEntry>& entries,
+                                                      QWidget* parent);
 };
 
 // The page that shows one measurement: chart, value list and info page, and the
@@ -199,7 +213,7 @@ public:
     // Replaces the reference selection dialog (tests).
     void SetSelectDialog(SelectRefDialog dialog) { FSelectDialog = std::move(dialog); }
     // The reference page the drawn reference was copied from, while it is open.
-    TReferenzFrame* referenceSource() const { return FReferenceSource; }
+    ReferencePage* referenceSource() const { return FReferenceSource; }
 
     // Markers: drawn while "Marker ein/ausblenden" is down; the dialog edits them.
     void ShowMarkers();
@@ -333,7 +347,7 @@ protected:
     SelectRefDialog FSelectDialog;
     PrintDialog FPrintDialog;
     ReportJobFactory FReportJobFactory;
-    QPointer<TReferenzFrame> FReferenceSource;
+    QPointer<ReferencePage> FReferenceSource;
     quint64 FReferenceRevision = 0;
 
     // Markers and cursor state.

@@ -6,8 +6,6 @@
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "platform/gui/color_swatch.h"
-#include "references/extract_ref_form.h"
-#include "references/referenz_frame.h"
 #include "views/messung_frame.h"
 
 #include "session/measurement_session.h"
@@ -419,9 +417,12 @@ void TMessungFrame::ShowReference(bool on) {
 }
 
 void TMessungFrame::SelectReference() {
-    TReferenzFrame* from = nullptr;
-    if (!SelectReferenceInto(*FReference, host_.ReferencePages(), FSelectDialog, this, &from))
-        return;
+    const SelectRefDialog dialog =
+        FSelectDialog ? FSelectDialog : [this](const QVector<RefPageEntry>& entries) {
+            return host_.ChooseReference(entries, this);
+        };
+    ReferencePage* from = nullptr;
+    if (!SelectReferenceInto(*FReference, host_.ReferencePages(), dialog, &from)) return;
     // A reference taken from a page follows that page's edits (see showEvent).
     FReferenceSource = from;
     FReferenceRevision = from ? from->Revision() : 0;
@@ -461,19 +462,10 @@ void TMessungFrame::ExtractReference() {
     QStringList names;
     for (int i = 0; i < m.ChannelCount(); ++i)
         names << m.GetChannel(i)->Name;
-    int channel = 0;
-    QString deltaText;
-    if (FExtractDialog) {
-        const auto choice = FExtractDialog(names);
-        if (!choice) return;
-        channel = choice->first;
-        deltaText = choice->second;
-    } else {
-        TExtractRefForm form(names, this);
-        if (form.exec() != QDialog::Accepted) return;
-        channel = form.Channel();
-        deltaText = form.DeltaText();
-    }
+    const auto choice =
+        FExtractDialog ? FExtractDialog(names) : host_.ChooseExtraction(names, this);
+    if (!choice) return;
+    const auto& [channel, deltaText] = *choice;
     bool number = false;
     const double degrees = QLocale().toDouble(deltaText, &number);
     const auto delta = number ? TReferenzInfo::ToleranceTenths(degrees) : std::nullopt;

@@ -1,6 +1,5 @@
 // Printing the measurement page through the report engine.
 #include "analysis/analyse_info.h"
-#include "dialogs/print_ll_form.h"
 #include "model/messung_info.h"
 #include "report/print_measurement.h"
 #include "report/report_data.h"
@@ -35,14 +34,7 @@ ReportInput TMessungFrame::ReportData() {
 }
 
 void TMessungFrame::PrintMeasurement(bool dataPage) {
-    PrintChoice choice = PrintChoice::Cancel;
-    if (FPrintDialog) {
-        choice = FPrintDialog();
-    } else {
-        TPrintLLForm form(this);
-        form.exec();
-        choice = form.Result();
-    }
+    const PrintChoice choice = FPrintDialog ? FPrintDialog() : host_.ChoosePrint(this);
     if (choice == PrintChoice::Cancel) return;
 
     const ReportInput input = ReportData();

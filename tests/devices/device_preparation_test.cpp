@@ -1,10 +1,10 @@
 // "Status abfragen" and "Messung vorbereiten" against the simulated USB logger (its
 // message traffic traced to a file) and a serial peer on a pseudo terminal.
 
-#include "devices/busy_indicator.h"
 #include "devices/device_preparation.h"
 #include "devices/ser_zolt.h"
 #include "devices/usb_zolt.h"
+#include "platform/busy_indicator.h"
 #include "platform/settings_backend.h"
 #include "pty_peer.h"
 #include "serial_sim_fixture.h"

@@ -1,12 +1,12 @@
 // The trigger dialog and the serial configuration dialog, offscreen; the serial device is a
 // peer on a pseudo terminal that notes every command.
 
-#include "devices/busy_indicator.h"
 #include "devices/device_preparation.h"
 #include "devices/pty_peer.h"
 #include "devices/ser_zolt.h"
 #include "dialogs/config_ser_zolt_form.h"
 #include "dialogs/trigger_zolt_form.h"
+#include "platform/busy_indicator.h"
 #include "platform/gui/busy_progress.h"
 #include "platform/settings_backend.h"
 #include "settings/global_vars.h"

@@ -23,7 +23,7 @@
 
 namespace {
 using Answer = Dialogs::Answer;
-using Choice = TSelectRefForm::Choice;
+using Choice = RefChoice;
 
 class ReferenceFlowTest : public ::testing::Test {
 protected:

@@ -429,7 +429,7 @@ TEST_F(FrameTest, ReferenceBandIsDrawnAroundTheReference) {
 TEST_F(FrameTest, ShowingAMissingReferenceAsksForOneAndGivesUpOnCancel) {
     ScopedScriptedDialogs d;
     int selections = 0;
-    auto choice = TSelectRefForm::Choice::LoadFile;
+    auto choice = RefChoice::LoadFile;
     frame.SetSelectDialog([&](const QVector<RefPageEntry>& entries) {
         ++selections;
         EXPECT_TRUE(entries.isEmpty());
@@ -442,7 +442,7 @@ TEST_F(FrameTest, ShowingAMissingReferenceAsksForOneAndGivesUpOnCancel) {
     ASSERT_EQ(d.calls().size(), 1u);
     EXPECT_TRUE(d.last().text.contains("*.mref"));
     // The selection itself cancelled: no file dialog.
-    choice = TSelectRefForm::Choice::Cancel;
+    choice = RefChoice::Cancel;
     frame.ShowReference(true);
     EXPECT_FALSE(frame.referenceShown());
     EXPECT_EQ(d.calls().size(), 1u);

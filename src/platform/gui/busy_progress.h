@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/busy_indicator.h"
+#include "platform/busy_indicator.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "devices/busy_indicator.h"
+#include "platform/busy_indicator.h"
 
 namespace {
 BusyIndicator* installed = nullptr;
