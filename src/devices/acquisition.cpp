@@ -97,8 +97,16 @@ void TAcquisition::JournalRow(const TDataRow& row) {
 
 void TAcquisition::JournalDocumentChanged() {
     const JournalDocument document = JournalDocument::Of(measurement_);
-    QMutexLocker lock(&journalInLock_);
-    journalDocument_ = document;
+    {
+        QMutexLocker lock(&journalInLock_);
+        journalDocument_ = document;
+    }
+    // Between runs (rows read out or stopped, not yet saved) no timer writes it: now, then.
+    if (!journalTimer_ && journal_)
+        JournalThread().Post([this] {
+            PumpJournal();
+            if (journal_) journal_->Flush();
+        });
 }
 
 void TAcquisition::OpenJournal(quint8 mode) {

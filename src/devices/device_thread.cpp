@@ -1,6 +1,6 @@
 #include "devices/device_thread.h"
 
-#include "devices/busy_indicator.h"
+#include "platform/busy_indicator.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

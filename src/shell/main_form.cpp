@@ -167,6 +167,7 @@ void TMainForm::OfferRecovery() {
         RecoveryJournal::Rebuild(contents, view->Measurement());
         view->acquisition().AdoptJournal(std::move(journal));
         view->RefreshFromMeasurement(true);
+        if (view->Measurement().MarkerCount() > 0) view->SetMarkersShown(true);
         pctrlMain->setTabText(pctrlMain->currentIndex(), tr("Wiederhergestellte Messung"));
         view->SetStatusText(tr("Wiederhergestellt: %1 Werte").arg(contents.Rows.size()));
         // In no file yet: closing asks, saving ends the journal.

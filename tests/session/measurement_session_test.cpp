@@ -1,10 +1,10 @@
 #include "session/measurement_session.h"
 
-#include "devices/busy_indicator.h"
 #include "devices/serial_sim_fixture.h"
 #include "devices/usb_zolt.h"
 #include "model/messung_info.h"
 #include "model/recovery_journal.h"
+#include "platform/busy_indicator.h"
 #include "platform/settings_backend.h"
 #include "settings/global_vars.h"
 #include "support/qt_printers.h"

@@ -54,6 +54,10 @@ protected:
         form->action("actMeasurementStart")->trigger();
         TMessungFrame* page = form->ActiveMeasurementPage();
         EXPECT_EQ(page->Measurement().RowCount(), 25);
+        // Named and marked before the crash: the journal keeps that too.
+        page->Measurement().AddMarker(2000, QStringLiteral("Tür zu"));
+        dialogs.text(QStringLiteral("Werkstück"));
+        page->RenameColumn(2);
         *journal =
             page->acquisition().Journal() ? page->acquisition().Journal()->Path() : QString();
         return page->Measurement().RowTable();
@@ -84,7 +88,13 @@ TEST_F(RecoveryFlowTest, AcceptedRecoveryIsAPageOfItsOwnUntilSaved) {
     EXPECT_EQ(form->pages()->tabText(1), "Wiederhergestellte Messung");
     TMessungFrame* page = form->ActiveMeasurementPage();
     EXPECT_EQ(page->Measurement().RowTable(), rows);
+    EXPECT_EQ(page->Measurement().GetChannel(0)->Name, "Kanal 1");
+    EXPECT_EQ(page->Measurement().GetChannel(1)->Name, "Werkstück");
     EXPECT_EQ(page->Measurement().GetChannel(2)->Name, "Kanal 5");
+    ASSERT_EQ(page->Measurement().MarkerCount(), 1);
+    EXPECT_EQ(page->Measurement().GetMarker(0)->Time, 2000);
+    EXPECT_EQ(page->Measurement().GetMarker(0)->Text, "Tür zu");
+    EXPECT_TRUE(page->markersShown());
     EXPECT_TRUE(RecoveryJournal::IsLive(journal)) << "no second instance may take it now";
 
     // A second instance started meanwhile is not offered it.

@@ -1,14 +1,15 @@
 // Builds the pages that docs/ shows and saves each window as a PNG:
-//   zolt-screenshots OUTDIR [online|excursion|long|zoom|reference|analysis|freezer|rangedialog|
-//                           settingsdialog|masterpwdialog|refpage|selectref|export|markers|
-//                           markerdialog|cursor|twocursors|triggerdialog|serialdialog|
+//   zolt-screenshots OUTDIR [online|readout|excursion|long|zoom|reference|analysis|freezer|
+//                           rangedialog|settingsdialog|masterpwdialog|refpage|selectref|export|
+//                           markers|markerdialog|cursor|twocursors|triggerdialog|serialdialog|
 //                           calibratedialog|printdialog|preview|designer|reports|overlay|
 //                           comparedialog ...]
-// "online" measures from the simulated USB logger for a few seconds; "refpage" is the
-// reference editor, "selectref" the reference selection dialog. "reports" writes both report
-// kinds of the furnace run as report_list.pdf and report_graph.pdf (the script turns a page of
-// each into a PNG). "overlay" lays two earlier batches over the run, "comparedialog" is the
-// dialog that chooses one.
+// "online" measures from the simulated USB logger for a few seconds, "readout" reads out its
+// memory with the progress window; "refpage" is the reference editor, "selectref" the
+// reference selection dialog. "reports" writes both report kinds of the furnace run as
+// report_list.pdf and report_graph.pdf (the script turns a page of each into a PNG).
+// "overlay" lays two earlier batches over the run, "comparedialog" is the dialog that chooses
+// one.
 #include "analysis/analyse_info.h"
 #include "devices/usb_zolt.h"
 #include "dialogs/change_master_pw_form.h"
@@ -235,6 +236,27 @@ int main(int argc, char** argv) {
             QTest::qWait(14000);
             save(&form, out, QStringLiteral("online%1.png").arg(suffix));
             form.action(QStringLiteral("actMeasurementStop"))->trigger();
+            continue;
+        }
+        if (shot == QLatin1String("readout")) {
+            // A memory read-out from a logger that takes its time: the window with its
+            // progress over the page, whose curves grow meanwhile.
+            qputenv("ZOLT3_SIM_RECORDS", "32000");
+            qputenv("ZOLT3_SIM_LATENCY", "150");
+            qputenv("ZOLT3_USB_ID", "screenshot-readout");
+            form.action(QStringLiteral("actMeasurementNew"))->trigger();
+            form.settings().SetZoltType(1);
+            form.settings().SetZoltMode(1);
+            QTimer::singleShot(4000, &form, [&] {
+                const QRect r = form.frameGeometry();
+                QGuiApplication::primaryScreen()
+                    ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+                    .save(QDir(out).filePath(QStringLiteral("readout%1.png").arg(suffix)));
+            });
+            form.action(QStringLiteral("actMeasurementStart"))->trigger();
+            form.settings().SetZoltMode(0);
+            for (const char* name : {"ZOLT3_SIM_RECORDS", "ZOLT3_SIM_LATENCY", "ZOLT3_USB_ID"})
+                qunsetenv(name);
             continue;
         }
         if (shot == QLatin1String("excursion")) {
