@@ -101,6 +101,7 @@ void BM_UiDelayUsbReadout(benchmark::State& state) {
     QTemporaryDir recovery;
     SetRecoveryFolderOverride(recovery.path());
     int generation = 0;
+    qint64 longest = 0;
     for (auto _ : state) {
         simulatedLogger("32000", QByteArray("readout-" + QByteArray::number(++generation)));
         Page page;
@@ -109,10 +110,11 @@ void BM_UiDelayUsbReadout(benchmark::State& state) {
         LoopProbe probe;
         probe.Start();
         page.frame.StartMeasurement();
-        state.counters["longest_ms"] = static_cast<double>(probe.Stop());
+        longest = std::max(longest, probe.Stop());
         if (page.frame.Measurement().RowCount() != 32000) state.SkipWithError("rows missing");
         page.frame.acquisition().DiscardJournal();
     }
+    state.counters["longest_ms"] = static_cast<double>(longest);
 }
 BENCHMARK(BM_UiDelayUsbReadout)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -121,6 +123,7 @@ void BM_UiDelayUsbStart(benchmark::State& state) {
     QTemporaryDir recovery;
     SetRecoveryFolderOverride(recovery.path());
     int generation = 0;
+    qint64 longest = 0;
     for (auto _ : state) {
         simulatedLogger("0", QByteArray("start-" + QByteArray::number(++generation)));
         Page page;
@@ -129,11 +132,12 @@ void BM_UiDelayUsbStart(benchmark::State& state) {
         LoopProbe probe;
         probe.Start();
         page.frame.StartMeasurement();
-        state.counters["longest_ms"] = static_cast<double>(probe.Stop());
+        longest = std::max(longest, probe.Stop());
         if (!page.frame.isRunning()) state.SkipWithError("did not start");
         page.frame.StopMeasurement();
         page.frame.acquisition().DiscardJournal();
     }
+    state.counters["longest_ms"] = static_cast<double>(longest);
 }
 BENCHMARK(BM_UiDelayUsbStart)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -180,6 +184,7 @@ private:
 void BM_UiDelayLiveAppendMillion(benchmark::State& state) {
     QTemporaryDir recovery;
     SetRecoveryFolderOverride(recovery.path());
+    qint64 longest = 0;
     for (auto _ : state) {
         std::atomic<qint64> taken{0};
         Page page;
@@ -197,13 +202,14 @@ void BM_UiDelayLiveAppendMillion(benchmark::State& state) {
         page.frame.StartMeasurement();
         while (taken.load() < FloodZolt::kRows && t.elapsed() < 300000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.counters["longest_ms"] = static_cast<double>(probe.Stop());
+        longest = std::max(longest, probe.Stop());
         state.counters["rows_per_s"] = taken.load() * 1000.0 / std::max<qint64>(1, t.elapsed());
         page.frame.StopMeasurement();
         page.frame.acquisition().DiscardJournal();
         if (page.frame.Measurement().RowCount() != FloodZolt::kRows)
             state.SkipWithError("rows missing");
     }
+    state.counters["longest_ms"] = static_cast<double>(longest);
 }
 BENCHMARK(BM_UiDelayLiveAppendMillion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -213,6 +219,7 @@ void BM_UiDelaySlowJournalSync(benchmark::State& state) {
     SetRecoveryFolderOverride(recovery.path());
     qputenv("ZOLT_BENCH_SYNC_MS", "500");
     int generation = 0;
+    qint64 longest = 0;
     for (auto _ : state) {
         simulatedLogger("0", QByteArray("sync-" + QByteArray::number(++generation)));
         Page page;
@@ -223,10 +230,11 @@ void BM_UiDelaySlowJournalSync(benchmark::State& state) {
         LoopProbe probe;
         probe.Start();
         Pump(4000); // four syncs at least
-        state.counters["longest_ms"] = static_cast<double>(probe.Stop());
+        longest = std::max(longest, probe.Stop());
         page.frame.StopMeasurement();
         page.frame.acquisition().DiscardJournal();
     }
+    state.counters["longest_ms"] = static_cast<double>(longest);
     qunsetenv("ZOLT_BENCH_SYNC_MS");
 }
 BENCHMARK(BM_UiDelaySlowJournalSync)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -115,6 +115,11 @@ WorkerThread& DeviceThread::Worker() {
     return worker;
 }
 
+WorkerThread& MemoryThread() {
+    static WorkerThread worker("ZoltMemory");
+    return worker;
+}
+
 WorkerThread& JournalThread() {
     static WorkerThread worker("ZoltJournal");
     return worker;

@@ -63,3 +63,6 @@ public:
 
 // Where the recovery journals are written and synced.
 WorkerThread& JournalThread();
+// Where large blocks of memory are made and touched before the user-interface thread needs
+// them (the row table of a growing measurement).
+WorkerThread& MemoryThread();

@@ -97,6 +97,15 @@ void TMessungInfo::ExtendRanges(const quint32* row) {
     }
 }
 
+bool TMessungInfo::AdoptRowStorage(std::vector<quint32>&& storage) {
+    if (storage.size() <= rows_.capacity()) return false;
+    std::copy(rows_.begin(), rows_.end(), storage.begin());
+    // Shrinking the size keeps the capacity: the touched room stays for the rows to come.
+    storage.resize(rows_.size());
+    rows_.swap(storage);
+    return true;
+}
+
 TDataRow TMessungInfo::MapDeviceRow(const TDataRow& source) const {
     const int channels = ChannelCount();
     TDataRow row(channels + 2);

@@ -130,6 +130,12 @@ public:
     const quint32* RowData(int row) const { return rows_.data() + row * stride_; }
     const std::vector<quint32>& RowTable() const { return rows_; }
     void ReserveRows(int count) { rows_.reserve(static_cast<std::size_t>(count) * stride_); }
+    // Rows the table holds before it must grow (and copy itself on the way).
+    int RowCapacity() const { return static_cast<int>(rows_.capacity() / stride_); }
+    // Moves the rows into `storage`, whose size (not only its capacity) is the larger room:
+    // memory made and touched beforehand, on another thread, so that growing costs this
+    // thread only the copy. False, leaving everything as it was, when it is no larger.
+    bool AdoptRowStorage(std::vector<quint32>&& storage);
 
 protected:
     friend class MessungFile;

@@ -1,9 +1,12 @@
 #include "session/measurement_session.h"
 
+#include "devices/device_thread.h"
 #include "model/messung_info.h"
 #include "settings/global_vars.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 MeasurementSession::MeasurementSession(TGlobalVars& settings, TAcquisition::DeviceFactory factory,
@@ -92,6 +95,34 @@ void MeasurementSession::Take(std::size_t count) {
         pendingFirst_ = 0;
     }
     if (const int taken = m.RowCount() - first; taken > 0) Q_EMIT rowsAppended(first, taken);
+    GrowAhead();
+}
+
+void MeasurementSession::GrowAhead() {
+    TMessungInfo& m = *document_;
+    // Small tables grow quickly enough; a large one is prepared when three quarters are used.
+    constexpr int kFrom = 1 << 16;
+    const int capacity = m.RowCapacity();
+    if (growing_ || m.RowCount() < kFrom ||
+        4 * static_cast<qint64>(m.RowCount()) < 3 * qint64(capacity))
+        return;
+    growing_ = true;
+    const std::size_t cells =
+        2 * static_cast<std::size_t>(capacity) * static_cast<std::size_t>(m.ChannelCount() + 2);
+    const QPointer<MeasurementSession> self(this);
+    MemoryThread().Post([self, cells] {
+        // Zero-filled: every page is touched here, not where the rows are copied in.
+        auto storage = std::make_shared<std::vector<quint32>>(cells);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, storage] {
+                if (!self) return;
+                self->growing_ = false;
+                // A table emptied or given up meanwhile goes without.
+                if (self->IsRunning()) self->document_->AdoptRowStorage(std::move(*storage));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool MeasurementSession::AppendSourceRow(const TDataRow& source) {

@@ -68,6 +68,10 @@ private:
     void FlushSlice();
     // Takes rows [0, count) of the pending ones into the document and tells the views.
     void Take(std::size_t count);
+    // While rows arrive, a larger row table is made and touched on the memory thread before
+    // the document's runs full, so the document grows by a copy alone, never by page faults
+    // on the user-interface thread.
+    void GrowAhead();
     static constexpr int kSliceMs = 20;
 
     TGlobalVars& settings_;
@@ -75,5 +79,6 @@ private:
     std::unique_ptr<TAcquisition> acquisition_;
     std::vector<TDataRow> pending_;
     std::size_t pendingFirst_ = 0; // rows before it are taken
+    bool growing_ = false;         // a larger table is on its way
     QTimer* batchTimer_;
 };

@@ -126,6 +126,21 @@ TEST(MessungInfo, RowEditingKeepsTheTableConsistent) {
     EXPECT_EQ(m.GetRow(2), row({200, 30, 30, 1}));
 }
 
+// A larger table made elsewhere takes the rows over unchanged and leaves room after them;
+// one that is no larger is refused.
+TEST(MessungInfo, AdoptedRowStorageKeepsTheRowsAndAddsRoom) {
+    TMessungInfo m;
+    fill(m, 2, {{0, 10}, {100, 20}, {200, 30}});
+    const std::vector<quint32> before = m.RowTable();
+    EXPECT_FALSE(m.AdoptRowStorage(std::vector<quint32>(m.RowTable().capacity())));
+    EXPECT_EQ(m.RowTable(), before);
+    ASSERT_TRUE(m.AdoptRowStorage(std::vector<quint32>(4 * 1000)));
+    EXPECT_EQ(m.RowTable(), before);
+    EXPECT_EQ(m.RowCapacity(), 1000);
+    EXPECT_TRUE(m.AddRow(row({300, 40, 41, 1})));
+    EXPECT_EQ(times(m), (std::vector<quint32>{0, 100, 200, 300}));
+}
+
 TEST(MessungInfo, SetRowAsksBeforeBreakingTheTimeOrder) {
     ScopedScriptedDialogs d;
     TMessungInfo m;
