@@ -34,7 +34,7 @@
 extern "C" int fdatasync(int fd) {
     using Real = int (*)(int);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
-    static const int delayMs = qEnvironmentVariableIntValue("ZOLT_BENCH_SYNC_MS");
+    const int delayMs = qEnvironmentVariableIntValue("ZOLT_BENCH_SYNC_MS");
     if (delayMs > 0) QThread::msleep(static_cast<unsigned long>(delayMs));
     return real ? real(fd) : 0;
 }

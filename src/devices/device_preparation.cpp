@@ -1,5 +1,6 @@
 #include "devices/device_preparation.h"
 
+#include "devices/device_thread.h"
 #include "devices/ser_zolt.h"
 #include "devices/usb_zolt.h"
 #include "driver/zolt3.h"
@@ -31,7 +32,7 @@ QString nothingSentText() {
     return Texts::tr("Es wurde nichts in das Zolt übertragen.");
 }
 
-TZoltResult prepareUsb(const TGlobalVars& settings, int degrees) {
+TZoltResult prepareUsbOnDeviceThread(const TGlobalVars& settings, int degrees) {
     TZoltPtr<TUSBZolt> device(new TUSBZolt(1, true));
     // Without a device every write goes nowhere.
     if (device->Status == 0)
@@ -58,6 +59,14 @@ TZoltResult prepareUsb(const TGlobalVars& settings, int degrees) {
                "jetzt entfernen."),
            Dialogs::Owner::MainWindow);
     return {};
+}
+
+// The USB logger is spoken to on the device thread, as during an acquisition; the window
+// goes on meanwhile (its start-up alone takes over a second).
+TZoltResult prepareUsb(const TGlobalVars& settings, int degrees) {
+    TZoltResult result;
+    DeviceThread::Run([&] { result = prepareUsbOnDeviceThread(settings, degrees); });
+    return result;
 }
 
 TZoltResult prepareSerial(const TGlobalVars& settings, const TTrigger& trigger) {
@@ -138,21 +147,24 @@ THalfSeconds HalfSecondsOf(qint32 intervalMs) {
 
 TZoltResult QueryDeviceStatus(const TGlobalVars& settings) {
     const quint8 type = settings.ZoltType();
-    TZoltPtr<> device;
+    QString text;
+    TZoltResult result;
     if (type == 0 || type == 1) {
-        device.reset(new TUSBZolt(type, true));
+        // Made, asked and released on the device thread, as during an acquisition.
+        DeviceThread::Run([&] {
+            TZoltPtr<TUSBZolt> device(new TUSBZolt(type, true));
+            result = device->GetStatusText(text);
+        });
     } else if (type == 2) {
-        auto* serial = new TSerZolt(settings.COMPort(), true);
-        serial->SelectPort(settings.COMPort());
-        device.reset(serial);
+        TZoltPtr<TSerZolt> device(new TSerZolt(settings.COMPort(), true));
+        device->SelectPort(settings.COMPort());
+        result = device->GetStatusText(text);
+        if (device->Cancelled()) {
+            result.shown = true; // the user stopped it and needs no message about that
+            return result;
+        }
     } else {
         return TZoltResult::Failed(TZoltResult::Code::Refused, QString(), true);
-    }
-    QString text;
-    TZoltResult result = device->GetStatusText(text);
-    if (auto* serial = qobject_cast<TSerZolt*>(device.get()); serial && serial->Cancelled()) {
-        result.shown = true; // the user stopped it and needs no message about that
-        return result;
     }
     if (!result) return failed(result.code, text);
     dialogs().message(Texts::tr("Info über Zolt"), text, Dialogs::Icon::Information,
