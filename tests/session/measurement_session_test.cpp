@@ -22,6 +22,16 @@
 
 namespace {
 
+// The longest step between the times of neighbouring rows; the times must rise.
+quint32 LongestStep(const TMessungInfo& m) {
+    quint32 longest = 0;
+    for (int r = 1; r < m.RowCount(); ++r) {
+        EXPECT_GT(m.GetTime(r), m.GetTime(r - 1)) << "row " << r;
+        longest = std::max(longest, m.GetTime(r) - m.GetTime(r - 1));
+    }
+    return longest;
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     SessionTest() : german(germanLocale()), settings(store) {}
@@ -72,11 +82,7 @@ TEST_F(SessionTest, AStalledUiThreadLosesNoUsbRow) {
         << "rows of the stall: " << m.RowCount() - before;
     session.Stop();
     EXPECT_FALSE(session.IsRunning());
-    quint32 longest = 0;
-    for (int r = 1; r < m.RowCount(); ++r) {
-        ASSERT_GT(m.GetTime(r), m.GetTime(r - 1)) << r;
-        longest = std::max(longest, m.GetTime(r) - m.GetTime(r - 1));
-    }
+    const quint32 longest = LongestStep(m);
     EXPECT_LT(longest, 400u) << "rows are timed where they are taken, not where they arrive";
     EXPECT_LT(batches, m.RowCount()) << "the stalled rows came as one batch";
 }
@@ -98,11 +104,7 @@ TEST_F(SessionTest, AStalledUiThreadLosesNoSerialRow) {
     ASSERT_TRUE(PumpUntil([&] { return m.RowCount() >= before + 140; }, 3000))
         << "rows of the stall: " << m.RowCount() - before;
     session.Stop();
-    quint32 longest = 0;
-    for (int r = 1; r < m.RowCount(); ++r) {
-        ASSERT_GT(m.GetTime(r), m.GetTime(r - 1)) << r;
-        longest = std::max(longest, m.GetTime(r) - m.GetTime(r - 1));
-    }
+    const quint32 longest = LongestStep(m);
     EXPECT_LT(longest, 400u);
 }
 
