@@ -45,8 +45,9 @@ void TAcquisition::StartJournalTimer() {
     if (journalTimer_) return;
     OnJournal([this] {
         journalTimer_ = new QTimer;
-        // Rows that arrive seldom reach the disk without waiting for the next one.
-        journalTimer_->setInterval(static_cast<int>(RecoveryJournal::kWriteMs) / 2);
+        // Rows reach the disk at most a little over kWriteMs after they came, also when they
+        // come seldom.
+        journalTimer_->setInterval(static_cast<int>(RecoveryJournal::kWriteMs) / 4);
         connect(journalTimer_, &QTimer::timeout, journalTimer_, [this] { PumpJournal(); });
         journalTimer_->start();
     });
