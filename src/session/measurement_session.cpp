@@ -12,7 +12,7 @@
 MeasurementSession::MeasurementSession(TGlobalVars& settings, TAcquisition::DeviceFactory factory,
                                        QObject* parent)
     : QObject(parent), settings_(settings), document_(std::make_unique<TMessungInfo>()),
-      batchTimer_(new QTimer(this)) {
+      analysis_(std::make_unique<TAnalyseInfo>()), batchTimer_(new QTimer(this)) {
     batchTimer_->setSingleShot(true);
     batchTimer_->setInterval(kBatchMs);
     connect(batchTimer_, &QTimer::timeout, this, &MeasurementSession::FlushSlice);
@@ -140,4 +140,32 @@ void MeasurementSession::SetDeviceFactory(TAcquisition::DeviceFactory factory) {
 
 void MeasurementSession::DocumentChanged() {
     acquisition_->JournalDocumentChanged();
+}
+
+bool MeasurementSession::RunAnalysis() {
+    SessionAnalysis result = lastAnalysis_.value_or(SessionAnalysis{});
+    std::optional<AnalysisResult> ranges = analysis_->AnalyseRanges(*document_);
+    const bool anew = ranges.has_value();
+    if (anew) result.ranges = std::move(ranges);
+    result.maxTemperature = analysis_->MaxTemperature(*document_);
+    result.maxRise = analysis_->MaxSlope(*document_, 0);
+    result.maxFall = analysis_->MaxSlope(*document_, 1);
+    lastAnalysis_ = std::move(result);
+    Q_EMIT analysisChanged();
+    return anew;
+}
+
+QString MeasurementSession::MaxTemperatureText() const {
+    return lastAnalysis_ ? TAnalyseInfo::MaxTemperatureText(lastAnalysis_->maxTemperature)
+                         : TAnalyseInfo::UnknownText();
+}
+
+QString MeasurementSession::MaxRiseText() const {
+    return lastAnalysis_ ? TAnalyseInfo::SlopeText(lastAnalysis_->maxRise)
+                         : TAnalyseInfo::UnknownText();
+}
+
+QString MeasurementSession::MaxFallText() const {
+    return lastAnalysis_ ? TAnalyseInfo::SlopeText(lastAnalysis_->maxFall)
+                         : TAnalyseInfo::UnknownText();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/analyse_info.h"
 #include "devices/acquisition.h"
 #include "model/data_row.h"
 
@@ -16,6 +17,14 @@ class TMessungInfo;
 // and zoltctl both drive one. Rows from the device are taken into the document in batches,
 // at most every kBatchMs, and the views hear of each batch as one range, so the screen
 // follows a fast logger at its own pace and never once per row.
+// What the last analysis of a session found: the page shows it, the reports print it.
+struct SessionAnalysis {
+    // The bands of the ranges with their tree; kept from an earlier run when the latest
+    // had no ranges or too few rows to give any.
+    std::optional<AnalysisResult> ranges;
+    AnalysisPoint maxTemperature, maxRise, maxFall;
+};
+
 class MeasurementSession : public QObject {
     Q_OBJECT
 
@@ -30,6 +39,16 @@ public:
     TMessungInfo& Document() { return *document_; }
     const TMessungInfo& Document() const { return *document_; }
     TAcquisition& Acquisition() { return *acquisition_; }
+    // The ranges of the analysis and the channel it looks at.
+    TAnalyseInfo& Analysis() { return *analysis_; }
+    // Analyses the document; true when the bands were computed anew (else they stay).
+    bool RunAnalysis();
+    // Nothing before the first analysis.
+    const std::optional<SessionAnalysis>& LastAnalysis() const { return lastAnalysis_; }
+    // The result texts as the page shows them ("Unbekannt" before the first analysis).
+    QString MaxTemperatureText() const;
+    QString MaxRiseText() const;
+    QString MaxFallText() const;
     bool IsRunning() const;
 
     // Starts the acquisition as the settings say (see TAcquisition::Start).
@@ -59,6 +78,8 @@ Q_SIGNALS:
     void readoutDone(const TZoltResult& result);
     // A blocking device operation begins or ends.
     void busy(bool on);
+    // The analysis ran; its results are in LastAnalysis().
+    void analysisChanged();
 
 private:
     void Queue(const TDataRow& source);
@@ -77,6 +98,8 @@ private:
     TGlobalVars& settings_;
     std::unique_ptr<TMessungInfo> document_;
     std::unique_ptr<TAcquisition> acquisition_;
+    std::unique_ptr<TAnalyseInfo> analysis_;
+    std::optional<SessionAnalysis> lastAnalysis_;
     std::vector<TDataRow> pending_;
     std::size_t pendingFirst_ = 0; // rows before it are taken
     bool growing_ = false;         // a larger table is on its way

@@ -110,7 +110,7 @@ std::pair<RefChoice, int> MessungHost::ChooseReference(const QVector<RefPageEntr
 TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     : QWidget(parent), host_(host), FSession(std::make_unique<MeasurementSession>(host.settings())),
       FMeasurement(&FSession->Document()), FReference(std::make_unique<TReferenzInfo>()),
-      FAnalysis(std::make_unique<TAnalyseInfo>()) {
+      FAnalysis(&FSession->Analysis()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -720,7 +720,8 @@ void TMessungFrame::PrepareAnalysis() {
 }
 
 void TMessungFrame::RunAnalysis() {
-    if (const auto result = FAnalysis->AnalyseRanges(*FMeasurement)) {
+    if (FSession->RunAnalysis()) {
+        const AnalysisResult* result = &*FSession->LastAnalysis()->ranges;
         for (int i = chValues->itemCount() - 1; i >= 0; --i)
             if (chValues->item(i)->property("tag").toInt() == 10) chValues->removeItem(i);
         chValues->replot();
@@ -754,12 +755,12 @@ void TMessungFrame::RunAnalysis() {
         }
         tvAreas->expandAll();
     }
-    lblMaxTemp->setText(TAnalyseInfo::MaxTemperatureText(FAnalysis->MaxTemperature(*FMeasurement)));
-    lblMaxAscSlope->setText(TAnalyseInfo::SlopeText(FAnalysis->MaxSlope(*FMeasurement, 0)));
-    lblMaxDescSlope->setText(TAnalyseInfo::SlopeText(FAnalysis->MaxSlope(*FMeasurement, 1)));
+    lblMaxTemp->setText(FSession->MaxTemperatureText());
+    lblMaxAscSlope->setText(FSession->MaxRiseText());
+    lblMaxDescSlope->setText(FSession->MaxFallText());
     chValues->replot();
 }
 
 QString TMessungFrame::maxTemperatureText() const {
-    return lblMaxTemp->text();
+    return FSession->MaxTemperatureText();
 }

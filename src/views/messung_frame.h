@@ -294,7 +294,7 @@ protected:
     std::unique_ptr<MeasurementSession> FSession;
     TMessungInfo* FMeasurement; // the session's document
     std::unique_ptr<TReferenzInfo> FReference;
-    std::unique_ptr<TAnalyseInfo> FAnalysis;
+    TAnalyseInfo* FAnalysis; // the session's
     bool FRunning = false;
     // Set while a worker rewrites the rows: what reads them waits for RewriteRows to end.
     bool FRowsRewriting = false;

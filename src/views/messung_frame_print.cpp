@@ -4,6 +4,7 @@
 #include "report/print_measurement.h"
 #include "report/report_data.h"
 #include "report/template_report_job.h"
+#include "session/measurement_session.h"
 #include "views/messung_frame.h"
 #include "views/report_chart.h"
 #include "views/report_windows.h"
@@ -22,9 +23,10 @@ ReportInput TMessungFrame::ReportData() {
         input.curves.append({lvCurves->item(i)->text(), g ? g->pen().color() : QColor(Qt::black)});
     }
     input.analysisChannel = FAnalysis->Channel;
-    input.maxTemperature = lblMaxTemp->text();
-    input.maxAscSlope = lblMaxAscSlope->text();
-    input.maxDescSlope = lblMaxDescSlope->text();
+    // From the session's last analysis, not from what the labels happen to show.
+    input.maxTemperature = FSession->MaxTemperatureText();
+    input.maxAscSlope = FSession->MaxRiseText();
+    input.maxDescSlope = FSession->MaxFallText();
     QList<QCPGraph*> bands;
     for (QCPGraph* g : {FRefUpper.data(), FRefLower.data()})
         if (g) bands << g;

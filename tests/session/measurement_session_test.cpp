@@ -244,3 +244,41 @@ TEST_F(SessionTest, AJournalThatCannotBeWrittenWarnsOnceAndTheRunGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+// The session keeps what its analysis found; the page shows it and reports print it from
+// there. A run without ranges keeps the bands of the one before.
+TEST(SessionAnalysis, ResultsStayWithTheSession) {
+    LocaleScope german(germanLocale());
+    MemorySettingsBackend store;
+    TGlobalVars settings(store);
+    MeasurementSession session(settings);
+    EXPECT_FALSE(session.LastAnalysis());
+    EXPECT_EQ(session.MaxTemperatureText(), TAnalyseInfo::UnknownText());
+
+    TMessungInfo& m = session.Document();
+    m.SetChannelCount(1);
+    for (const auto& [t, v] :
+         std::vector<std::pair<quint32, quint32>>{{0, 200}, {1000, 400}, {2000, 800}, {3000, 500}})
+        ASSERT_TRUE(m.AddRow({t, v, 1}));
+    session.Analysis().Channel = 0;
+    TAnalyseBereich above;
+    above.Condition = TAnalyseBereich::Greater;
+    above.Threshold = 450;
+    *session.Analysis().Range(session.Analysis().AddRange(-1)) = above;
+    QSignalSpy changed(&session, &MeasurementSession::analysisChanged);
+    EXPECT_TRUE(session.RunAnalysis());
+    ASSERT_TRUE(session.LastAnalysis() && session.LastAnalysis()->ranges);
+    EXPECT_FALSE(session.LastAnalysis()->ranges->Bands.empty());
+    EXPECT_EQ(session.LastAnalysis()->maxTemperature, (AnalysisPoint{2, 80}));
+    EXPECT_EQ(session.MaxTemperatureText(), "80,00 °C bei 2,00 s");
+    EXPECT_EQ(changed.count(), 1);
+
+    const auto bands = session.LastAnalysis()->ranges->Bands.size();
+    session.Analysis().ClearRanges();
+    EXPECT_FALSE(session.RunAnalysis()) << "no ranges: the bands stay";
+    EXPECT_EQ(session.LastAnalysis()->ranges->Bands.size(), bands);
+}
+
+} // namespace
