@@ -138,9 +138,13 @@ bool decodeDocument(const char* data, qsizetype size, JournalDocument& d) {
     d.Title = r.string();
     d.User = r.string();
     d.Description = r.string();
-    const quint16 names = r.get<quint16>();
-    for (quint16 i = 0; i < names && r.ok(); ++i)
-        d.ChannelNames.push_back(r.string());
+    const quint16 channels = r.get<quint16>();
+    for (quint16 i = 0; i < channels && r.ok(); ++i) {
+        JournalDocument::Channel c;
+        c.DeviceChannel = r.get<quint16>();
+        c.Name = r.string();
+        d.Channels.push_back(std::move(c));
+    }
     const quint16 markers = r.get<quint16>();
     for (quint16 i = 0; i < markers && r.ok(); ++i) {
         JournalDocument::Marker m;
@@ -205,7 +209,7 @@ JournalDocument JournalDocument::Of(const TMessungInfo& m) {
     d.User = m.User;
     d.Description = m.Description;
     for (int i = 0; i < m.ChannelCount(); ++i)
-        d.ChannelNames.push_back(m.GetChannel(i)->Name);
+        d.Channels.push_back({m.GetChannel(i)->DeviceChannel, m.GetChannel(i)->Name});
     for (int i = 0; i < m.MarkerCount(); ++i)
         d.Markers.push_back({m.GetMarker(i)->Time, m.GetMarker(i)->Text});
     return d;
@@ -216,9 +220,11 @@ QByteArray RecoveryJournal::EncodeDocument(const JournalDocument& d) {
     putString(payload, d.Title);
     putString(payload, d.User);
     putString(payload, d.Description);
-    put16(payload, static_cast<quint16>(std::min<std::size_t>(d.ChannelNames.size(), 0xFFFF)));
-    for (std::size_t i = 0; i < d.ChannelNames.size() && i < 0xFFFF; ++i)
-        putString(payload, d.ChannelNames[i]);
+    put16(payload, static_cast<quint16>(std::min<std::size_t>(d.Channels.size(), 0xFFFF)));
+    for (std::size_t i = 0; i < d.Channels.size() && i < 0xFFFF; ++i) {
+        put16(payload, d.Channels[i].DeviceChannel);
+        putString(payload, d.Channels[i].Name);
+    }
     put16(payload, static_cast<quint16>(std::min<std::size_t>(d.Markers.size(), 0xFFFF)));
     for (std::size_t i = 0; i < d.Markers.size() && i < 0xFFFF; ++i) {
         put32(payload, static_cast<quint32>(d.Markers[i].Time));
@@ -470,8 +476,12 @@ void RecoveryJournal::Rebuild(const JournalContents& contents, TMessungInfo& m) 
     m.Title = d.Title;
     m.User = d.User;
     m.Description = d.Description;
-    for (int i = 0; i < channels && i < static_cast<int>(d.ChannelNames.size()); ++i)
-        m.GetChannel(i)->Name = d.ChannelNames[i];
+    // Names go by the device column a channel is fed from, so a channel deleted during the
+    // run cannot shift the names of the others; its rows stay, under its own name.
+    for (const JournalDocument::Channel& named : d.Channels)
+        for (int i = 0; i < channels; ++i)
+            if (m.GetChannel(i)->DeviceChannel == named.DeviceChannel)
+                m.GetChannel(i)->Name = named.Name;
     m.SetMarkerCount(0);
     for (const JournalDocument::Marker& marker : d.Markers)
         m.AddMarker(marker.Time, marker.Text);

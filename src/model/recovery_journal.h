@@ -37,8 +37,14 @@ struct JournalDocument {
         QString Text;
         bool operator==(const Marker&) const = default;
     };
+    struct Channel {
+        quint16 DeviceChannel = 0; // which of the header's channels it names
+        QString Name;
+        bool operator==(const Channel&) const = default;
+    };
     QString Title, User, Description;
-    std::vector<QString> ChannelNames;
+    // The channels the measurement still has (one deleted during the run is left out).
+    std::vector<Channel> Channels;
     std::vector<Marker> Markers;
     bool operator==(const JournalDocument&) const = default;
 

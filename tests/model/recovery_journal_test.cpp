@@ -80,6 +80,62 @@ TEST_F(RecoveryJournalTest, RowsComeBackAsTheAcquisitionMappedThem) {
     EXPECT_EQ(m.GetRow(3), (TDataRow{750, 203, ValueCell(-53), 1}));
 }
 
+// Names, markers, title and fields come back from the last whole snapshot; names go by the
+// device entry that feeds a channel, so a channel deleted during the run shifts nothing.
+TEST_F(RecoveryJournalTest, TheLastWholeSnapshotOfNamesAndMarkersComesBack) {
+    JournalDocument first;
+    first.Title = QStringLiteral("Charge 16");
+    first.Channels = {{1, QStringLiteral("Luft")}, {3, QStringLiteral("Ofen \u2116 3")}};
+    first.Markers = {{250, QStringLiteral("Tür auf")}};
+    JournalDocument last = first;
+    last.Title = QStringLiteral("Charge 17");
+    last.User = QStringLiteral("Weber");
+    last.Channels = {{3, QStringLiteral("Werkstück")}}; // the air channel was deleted
+    last.Markers.push_back({750, QStringLiteral("Tür zu")});
+
+    QString path;
+    {
+        auto j = create();
+        ASSERT_TRUE(j);
+        path = j->Path();
+        j->Append(sampleRow(0));
+        j->AppendDocument(first);
+        j->Append(sampleRow(1));
+        j->AppendDocument(last);
+        j->Append(sampleRow(2));
+    }
+    const QByteArray whole = readFile(path);
+    const QByteArray lastRecord = RecoveryJournal::EncodeDocument(last);
+    const qsizetype at = whole.indexOf(lastRecord);
+    ASSERT_GT(at, 0);
+    struct Case {
+        const char* what;
+        qsizetype size;
+        QString title;
+        int markers;
+        QString firstName;
+    } cases[] = {
+        {"whole", whole.size(), QStringLiteral("Charge 17"), 2, QStringLiteral("Kanal 1")},
+        {"last snapshot cut short", at + lastRecord.size() - 3, QStringLiteral("Charge 16"), 1,
+         QStringLiteral("Luft")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JournalContents contents;
+        ASSERT_TRUE(RecoveryJournal::Parse(whole.left(c.size), contents, nullptr));
+        ASSERT_TRUE(contents.HasDocument);
+        TMessungInfo m;
+        RecoveryJournal::Rebuild(contents, m);
+        EXPECT_EQ(m.Title, c.title);
+        ASSERT_EQ(m.ChannelCount(), 2) << "a deleted channel's rows stay";
+        EXPECT_EQ(m.GetChannel(0)->Name, c.firstName);
+        EXPECT_EQ(m.GetChannel(1)->Name,
+                  c.markers == 2 ? QStringLiteral("Werkstück") : QStringLiteral("Ofen \u2116 3"));
+        EXPECT_EQ(m.MarkerCount(), c.markers);
+        EXPECT_EQ(m.GetMarker(0)->Text, QStringLiteral("Tür auf"));
+    }
+}
+
 // A crash can cut the file anywhere: every cut keeps exactly the rows whose records are
 // whole, and a changed byte anywhere in a record drops that record and all after it.
 TEST_F(RecoveryJournalTest, CutOrDamagedTailDropsOnlyWhatFollows) {
