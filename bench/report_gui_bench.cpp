@@ -4,10 +4,10 @@
 #include "bench_support.h"
 
 #include "model/messung_info.h"
+#include "render/chart_picture.h"
 #include "report/print_measurement.h"
 #include "report/report_data.h"
 #include "report/template_report_job.h"
-#include "views/report_chart.h"
 
 #include <benchmark/benchmark.h>
 

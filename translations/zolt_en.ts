@@ -27,6 +27,17 @@
     </message>
 </context>
 <context>
+    <name>ChartPicture</name>
+    <message>
+        <source>Zeit [s]</source>
+        <translation>Time [s]</translation>
+    </message>
+    <message>
+        <source>Temperatur [°C]</source>
+        <translation>Temperature [°C]</translation>
+    </message>
+</context>
+<context>
     <name>DeviceFunctions</name>
     <message>
         <source>Datei %1 nicht gefunden</source>
@@ -462,17 +473,6 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>LLForms/DefaultGraph.crd</source>
         <translation>LLForms/en/DefaultGraph.crd</translation>
-    </message>
-</context>
-<context>
-    <name>ReportChart</name>
-    <message>
-        <source>Zeit [s]</source>
-        <translation>Time [s]</translation>
-    </message>
-    <message>
-        <source>Temperatur [°C]</source>
-        <translation>Temperature [°C]</translation>
     </message>
 </context>
 <context>

@@ -3,20 +3,20 @@
 #include "cli/command.h"
 #include "platform/dialogs.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
-    // A report draws its chart and lays out text: that needs the GUI application, which
-    // runs without a display on the offscreen platform.
+    // A report draws its chart and lays out text: that needs fonts, so the GUI application
+    // (no widgets), which runs without a display on the offscreen platform.
     const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
     if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =
-        report ? std::make_unique<QApplication>(argc, argv)
+        report ? std::make_unique<QGuiApplication>(argc, argv)
                : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *application;
     // Messages of the model go to stderr as "Caption: text"; questions take their default.

@@ -5,10 +5,10 @@
 #include "model/messung_info.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
+#include "render/chart_picture.h"
 #include "report/print_measurement.h"
 #include "report/report_data.h"
 #include "report/template_report_job.h"
-#include "views/report_chart.h"
 
 #include <QFileInfo>
 #include <QPdfWriter>
