@@ -19,7 +19,7 @@ using bench::kChannels;
 class LivePage : public TMessungFrame {
 public:
     using TMessungFrame::TMessungFrame;
-    void SetRunning(bool on) { FRunning = on; }
+    void SetRunning(bool on) { RunningChanged(on); }
 };
 
 // Argument 0: no band; 1: a band of 20 to 80 °C over the whole day.

@@ -2,10 +2,72 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="de">
 <context>
+    <name>AlarmView</name>
+    <message>
+        <source>Abweichungen vom Toleranzband:</source>
+        <translation>Excursions from the tolerance band:</translation>
+    </message>
+    <message>
+        <source>Kanal</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Beginn</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Ende</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Größte Abweichung</source>
+        <translation>Largest deviation</translation>
+    </message>
+    <message>
+        <source>Doppelklick zeigt die Stelle im Diagramm</source>
+        <translation>Double-click shows the place in the chart</translation>
+    </message>
+    <message>
+        <source>%1 (noch außerhalb)</source>
+        <translation>%1 (still outside)</translation>
+    </message>
+    <message>
+        <source>%1 außerhalb des Toleranzbands seit %2</source>
+        <translation>%1 outside the tolerance band since %2</translation>
+    </message>
+</context>
+<context>
     <name>AnalysisJson</name>
     <message>
         <source>Die Messung hat keinen Kanal %1 (Kanäle 0 bis %2).</source>
         <translation>The measurement has no channel %1 (channels 0 to %2).</translation>
+    </message>
+</context>
+<context>
+    <name>AnalysisView</name>
+    <message>
+        <source>Analyse-Kanal:</source>
+        <translation>Analysis channel:</translation>
+    </message>
+    <message>
+        <source>Unbekannt</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>Maximale Temperatur:</source>
+        <translation>Maximum temperature:</translation>
+    </message>
+    <message>
+        <source>Maximale pos. Steigung:</source>
+        <translation>Steepest rise:</translation>
+    </message>
+    <message>
+        <source>Maximale neg. Steigung:</source>
+        <translation>Steepest fall:</translation>
+    </message>
+    <message>
+        <source>Temperaturbereiche:</source>
+        <translation>Temperature ranges:</translation>
     </message>
 </context>
 <context>
@@ -35,6 +97,77 @@
     <message>
         <source>Temperatur [°C]</source>
         <translation>Temperature [°C]</translation>
+    </message>
+</context>
+<context>
+    <name>CursorView</name>
+    <message>
+        <source>%1 °C</source>
+        <translation>%1 °C</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Keine Beschriftung</source>
+        <translation>No labels</translation>
+    </message>
+    <message>
+        <source>Beschriftung oben</source>
+        <translation>Labels above</translation>
+    </message>
+    <message>
+        <source>Beschriftung links</source>
+        <translation>Labels on the left</translation>
+    </message>
+    <message>
+        <source>Zweiter Cursor</source>
+        <translation>Second cursor</translation>
+    </message>
+    <message>
+        <source>Temperaturcursor</source>
+        <translation>Temperature cursor</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Kanal</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Cursor 1</source>
+        <translation>Cursor 1</translation>
+    </message>
+    <message>
+        <source>Cursor 2</source>
+        <translation>Cursor 2</translation>
+    </message>
+    <message>
+        <source>ΔT</source>
+        <translation>ΔT</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Mittel</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>°C/min</source>
+        <translation>°C/min</translation>
+    </message>
+    <message>
+        <source>Cursor 1: %1    Cursor 2: %2    Δt = %3</source>
+        <translation>Cursor 1: %1    Cursor 2: %2    Δt = %3</translation>
     </message>
 </context>
 <context>
@@ -178,6 +311,41 @@ The measurement interval is therefore set to %1 s.</translation>
     </message>
 </context>
 <context>
+    <name>InfoView</name>
+    <message>
+        <source>Unbekannt</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>Datum Messung:</source>
+        <translation>Measurement date:</translation>
+    </message>
+    <message>
+        <source>Messungsstart:</source>
+        <translation>Measurement start:</translation>
+    </message>
+    <message>
+        <source>Messungsname:</source>
+        <translation>Measurement name:</translation>
+    </message>
+    <message>
+        <source>Gemessen durch:</source>
+        <translation>Measured by:</translation>
+    </message>
+    <message>
+        <source>Messungsbeschreibung:</source>
+        <translation>Measurement description:</translation>
+    </message>
+    <message>
+        <source>Messung schützen</source>
+        <translation>Protect Measurement</translation>
+    </message>
+    <message>
+        <source>Vorlage bearbeiten</source>
+        <translation>Edit list</translation>
+    </message>
+</context>
+<context>
     <name>InputPrompts</name>
     <message>
         <source>Fehler</source>
@@ -249,6 +417,25 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>&quot;%1&quot; ist als Zeit zu groß; höchstens %2 s sind möglich.</source>
         <translation>&quot;%1&quot; is too large for a time; at most %2 s are possible.</translation>
+    </message>
+</context>
+<context>
+    <name>MarkerView</name>
+    <message>
+        <source>Marker ein/ausblenden</source>
+        <translation>Show/hide markers</translation>
+    </message>
+    <message>
+        <source>Marker bearbeiten</source>
+        <translation>Edit markers</translation>
+    </message>
+    <message>
+        <source>Unbenannt</source>
+        <translation>Unnamed</translation>
+    </message>
+    <message>
+        <source>Eine Messung kann höchstens %1 Marker haben.</source>
+        <translation>A measurement can have at most %1 markers.</translation>
     </message>
 </context>
 <context>
@@ -1235,10 +1422,6 @@ Do you want to append the new definitions to the existing list?</translation>
         <translation>Please select the default tolerance:</translation>
     </message>
     <message>
-        <source>5,0</source>
-        <translation type="vanished">5,0</translation>
-    </message>
-    <message>
         <source>°C</source>
         <translation>°C</translation>
     </message>
@@ -1645,10 +1828,6 @@ No discards the values, Cancel asks again at the next start.</translation>
         <translation>Time window: [%1 s]</translation>
     </message>
     <message>
-        <source>Unbekannt</source>
-        <translation>Unknown</translation>
-    </message>
-    <message>
         <source>Eine neue Messung überschreibt die Werte der aktuellen Messung.
 Wollen Sie jetzt eine neue Messung starten?</source>
         <translation>A new measurement overwrites the values of the current measurement.
@@ -1727,26 +1906,6 @@ Do you want to start a new measurement now?</translation>
         <translation>View</translation>
     </message>
     <message>
-        <source>Analyse-Kanal:</source>
-        <translation>Analysis channel:</translation>
-    </message>
-    <message>
-        <source>Maximale Temperatur:</source>
-        <translation>Maximum temperature:</translation>
-    </message>
-    <message>
-        <source>Maximale pos. Steigung:</source>
-        <translation>Steepest rise:</translation>
-    </message>
-    <message>
-        <source>Maximale neg. Steigung:</source>
-        <translation>Steepest fall:</translation>
-    </message>
-    <message>
-        <source>Temperaturbereiche:</source>
-        <translation>Temperature ranges:</translation>
-    </message>
-    <message>
         <source>Analyse</source>
         <translation>Analysis</translation>
     </message>
@@ -1757,38 +1916,6 @@ Do you want to start a new measurement now?</translation>
     <message>
         <source>Messreihe löschen</source>
         <translation>Delete Curve</translation>
-    </message>
-    <message>
-        <source>Datum Messung:</source>
-        <translation>Measurement date:</translation>
-    </message>
-    <message>
-        <source>Messungsstart:</source>
-        <translation>Measurement start:</translation>
-    </message>
-    <message>
-        <source>Messungsname:</source>
-        <translation>Measurement name:</translation>
-    </message>
-    <message>
-        <source>Gemessen durch:</source>
-        <translation>Measured by:</translation>
-    </message>
-    <message>
-        <source>Messungsbeschreibung:</source>
-        <translation>Measurement description:</translation>
-    </message>
-    <message>
-        <source>Wollen Sie die markierte Messreihe wirklich löschen?</source>
-        <translation type="vanished">Do you really want to delete the selected curve?</translation>
-    </message>
-    <message>
-        <source>Passwort eingeben</source>
-        <translation type="vanished">Enter Password</translation>
-    </message>
-    <message>
-        <source>Bitte geben Sie das gültige Passwort ein:</source>
-        <translation type="vanished">Please enter the correct password:</translation>
     </message>
     <message>
         <source>Umbenennen</source>
@@ -1813,10 +1940,6 @@ Do you want to start a new measurement now?</translation>
     <message>
         <source>Die Messung enthält keine Kanäle, die als Referenz extrahiert werden können.</source>
         <translation>The measurement contains no channels that could be extracted as a reference.</translation>
-    </message>
-    <message>
-        <source>Messung schützen</source>
-        <translation>Protect Measurement</translation>
     </message>
     <message>
         <source>Messungsparameter einstellen</source>
@@ -1855,94 +1978,6 @@ Do you want to start a new measurement now?</translation>
         <translation>Removing the interpolated values …</translation>
     </message>
     <message>
-        <source>%1 °C</source>
-        <translation>%1 °C</translation>
-    </message>
-    <message>
-        <source>%1 s</source>
-        <translation>%1 s</translation>
-    </message>
-    <message>
-        <source>Keine Beschriftung</source>
-        <translation>No labels</translation>
-    </message>
-    <message>
-        <source>Beschriftung oben</source>
-        <translation>Labels above</translation>
-    </message>
-    <message>
-        <source>Beschriftung links</source>
-        <translation>Labels on the left</translation>
-    </message>
-    <message>
-        <source>Zweiter Cursor</source>
-        <translation>Second cursor</translation>
-    </message>
-    <message>
-        <source>Temperaturcursor</source>
-        <translation>Temperature cursor</translation>
-    </message>
-    <message>
-        <source>%1: %2</source>
-        <translation>%1: %2</translation>
-    </message>
-    <message>
-        <source>Kanal</source>
-        <translation>Channel</translation>
-    </message>
-    <message>
-        <source>Cursor 1</source>
-        <translation>Cursor 1</translation>
-    </message>
-    <message>
-        <source>Cursor 2</source>
-        <translation>Cursor 2</translation>
-    </message>
-    <message>
-        <source>ΔT</source>
-        <translation>ΔT</translation>
-    </message>
-    <message>
-        <source>Minimum</source>
-        <translation>Minimum</translation>
-    </message>
-    <message>
-        <source>Maximum</source>
-        <translation>Maximum</translation>
-    </message>
-    <message>
-        <source>Mittel</source>
-        <translation>Mean</translation>
-    </message>
-    <message>
-        <source>°C/min</source>
-        <translation>°C/min</translation>
-    </message>
-    <message>
-        <source>Cursor 1: %1    Cursor 2: %2    Δt = %3</source>
-        <translation>Cursor 1: %1    Cursor 2: %2    Δt = %3</translation>
-    </message>
-    <message>
-        <source>Marker ein/ausblenden</source>
-        <translation>Show/hide markers</translation>
-    </message>
-    <message>
-        <source>Marker bearbeiten</source>
-        <translation>Edit markers</translation>
-    </message>
-    <message>
-        <source>Unbenannt</source>
-        <translation>Unnamed</translation>
-    </message>
-    <message>
-        <source>Eine Messung kann höchstens %1 Marker haben.</source>
-        <translation>A measurement can have at most %1 markers.</translation>
-    </message>
-    <message>
-        <source>Vorlage bearbeiten</source>
-        <translation>Edit list</translation>
-    </message>
-    <message>
         <source>Messung drucken</source>
         <translation>Print measurement</translation>
     </message>
@@ -1969,34 +2004,6 @@ Do you want to start a new measurement now?</translation>
     <message>
         <source>Vergleich entfernen</source>
         <translation>Remove comparison</translation>
-    </message>
-    <message>
-        <source>Abweichungen vom Toleranzband:</source>
-        <translation>Excursions from the tolerance band:</translation>
-    </message>
-    <message>
-        <source>Beginn</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>Ende</source>
-        <translation>End</translation>
-    </message>
-    <message>
-        <source>Größte Abweichung</source>
-        <translation>Largest deviation</translation>
-    </message>
-    <message>
-        <source>Doppelklick zeigt die Stelle im Diagramm</source>
-        <translation>Double-click shows the place in the chart</translation>
-    </message>
-    <message>
-        <source>%1 (noch außerhalb)</source>
-        <translation>%1 (still outside)</translation>
-    </message>
-    <message>
-        <source>%1 außerhalb des Toleranzbands seit %2</source>
-        <translation>%1 outside the tolerance band since %2</translation>
     </message>
 </context>
 <context>
@@ -2174,14 +2181,6 @@ Do you want to continue anyway?</translation>
 <context>
     <name>TReferenzFrame</name>
     <message>
-        <source>Neue Referenz</source>
-        <translation type="vanished">New Reference</translation>
-    </message>
-    <message>
-        <source>Referenzkurve: %1 (%2 Stützwerte)</source>
-        <translation type="vanished">Reference curve: %1 (%2 support points)</translation>
-    </message>
-    <message>
         <source>Stützwert anhängen</source>
         <translation>Append support value</translation>
     </message>
@@ -2323,10 +2322,6 @@ The measurement has been stopped.</translation>
         <translation>Invalid number of records read (&quot;%1&quot;).</translation>
     </message>
     <message>
-        <source>Das Zolt hat keine Datensätze für Kanal %1 geliefert.</source>
-        <translation type="vanished">The Zolt delivered no records for channel %1.</translation>
-    </message>
-    <message>
         <source>Ungültiger Datensatz %1 für Kanal %2 gelesen (&quot;%3&quot;).</source>
         <translation>Invalid record %1 read for channel %2 (&quot;%3&quot;).</translation>
     </message>
@@ -2441,10 +2436,6 @@ The measurement has been stopped.</translation>
         <translation>The Zolt no longer responds. The measurement has been stopped.</translation>
     </message>
     <message>
-        <source>Info</source>
-        <translation type="vanished">Info</translation>
-    </message>
-    <message>
         <source>Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht unterstützt!</source>
         <translation>The selected Zolt type does not support memory measurements!</translation>
     </message>
@@ -2492,14 +2483,6 @@ The measurement has been stopped.</translation>
     <message>
         <source>zeigt die Messung als JSON (mit --rows auch jede Zeile)</source>
         <translation>shows the measurement as JSON (with --rows also every row)</translation>
-    </message>
-    <message>
-        <source>EIN AUS</source>
-        <translation type="vanished">IN OUT</translation>
-    </message>
-    <message>
-        <source>wandelt um: EIN .zolt/.mref/.json, AUS .zolt/.mref/.txt/.json</source>
-        <translation type="vanished">converts: IN .zolt/.mref/.json, OUT .zolt/.mref/.txt/.json</translation>
     </message>
     <message>
         <source>DATEI --adef DEF [--channel N]</source>

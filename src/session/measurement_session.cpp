@@ -2,6 +2,8 @@
 
 #include "devices/device_thread.h"
 #include "model/messung_info.h"
+#include "platform/colors.h"
+#include "report/report_data.h"
 #include "settings/global_vars.h"
 
 #include <QCoreApplication>
@@ -94,7 +96,10 @@ void MeasurementSession::Take(std::size_t count) {
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(end));
         pendingFirst_ = 0;
     }
-    if (const int taken = m.RowCount() - first; taken > 0) Q_EMIT rowsAppended(first, taken);
+    if (const int taken = m.RowCount() - first; taken > 0) {
+        JudgeNewRows();
+        Q_EMIT rowsAppended(first, taken);
+    }
     GrowAhead();
 }
 
@@ -130,6 +135,7 @@ bool MeasurementSession::AppendSourceRow(const TDataRow& source) {
     TMessungInfo& m = *document_;
     const int first = m.RowCount();
     if (!m.AddRow(TAcquisition::MapRow(m, source))) return false;
+    JudgeNewRows();
     Q_EMIT rowsAppended(first, m.RowCount() - first);
     return true;
 }
@@ -138,8 +144,55 @@ void MeasurementSession::SetDeviceFactory(TAcquisition::DeviceFactory factory) {
     acquisition_->SetDeviceFactory(std::move(factory));
 }
 
+QColor MeasurementSession::ChannelColor(int channel) const {
+    const auto i = static_cast<std::size_t>(channel);
+    return channel >= 0 && i < colors_.size() && colors_[i].isValid() ? colors_[i]
+                                                                      : ::ChannelColor(channel);
+}
+
+void MeasurementSession::SetChannelColor(int channel, const QColor& color) {
+    if (channel < 0) return;
+    const auto i = static_cast<std::size_t>(channel);
+    if (i >= colors_.size()) colors_.resize(i + 1);
+    colors_[i] = color;
+    Q_EMIT channelColorChanged(channel);
+}
+
+void MeasurementSession::ResetChannelColors() {
+    colors_.clear();
+}
+
+ReportInput MeasurementSession::Report(QImage chart) const {
+    ReportInput input;
+    const TMessungInfo& m = *document_;
+    input.measurement = &m;
+    for (int i = 0; i < m.ChannelCount(); ++i)
+        input.curves.append({m.GetChannel(i)->Name, ChannelColor(i)});
+    input.analysisChannel = analysis_->Channel;
+    input.maxTemperature = MaxTemperatureText();
+    input.maxAscSlope = MaxRiseText();
+    input.maxDescSlope = MaxFallText();
+    input.chart = std::move(chart);
+    if (watcher_) input.excursions = watcher_->Excursions();
+    return input;
+}
+
+void MeasurementSession::MarkersChanged() {
+    Q_EMIT markersChanged();
+    DocumentChanged();
+}
+
+void MeasurementSession::RenameChannel(int channel, const QString& name) {
+    TKanalInfo* c = document_->GetChannel(channel);
+    if (!c) return;
+    c->Name = name;
+    Q_EMIT channelRenamed(channel);
+    DocumentChanged();
+}
+
 void MeasurementSession::DocumentChanged() {
     acquisition_->JournalDocumentChanged();
+    Q_EMIT documentChanged();
 }
 
 bool MeasurementSession::RunAnalysis() {
@@ -168,4 +221,40 @@ QString MeasurementSession::MaxRiseText() const {
 QString MeasurementSession::MaxFallText() const {
     return lastAnalysis_ ? TAnalyseInfo::SlopeText(lastAnalysis_->maxFall)
                          : TAnalyseInfo::UnknownText();
+}
+
+void MeasurementSession::SetToleranceBand(std::optional<ToleranceBand> band) {
+    band_ = std::move(band);
+    watcher_.reset();
+    if (band_) {
+        watcher_ = std::make_unique<ExcursionWatcher>(*band_, document_->ChannelCount());
+        const TMessungInfo& m = *document_;
+        while (watcher_->RowsFed() < m.RowCount())
+            watcher_->Feed(m.RowData(watcher_->RowsFed()));
+    }
+    Q_EMIT excursionsReset();
+}
+
+void MeasurementSession::JudgeNewRows() {
+    if (!watcher_) return;
+    const TMessungInfo& m = *document_;
+    // Rows only ever grow at the end; anything else (emptied, other channels) starts over.
+    if (watcher_->RowsFed() > m.RowCount()) {
+        SetToleranceBand(band_);
+        return;
+    }
+    Judged judged;
+    while (watcher_->RowsFed() < m.RowCount()) {
+        watcher_->Feed(m.RowData(watcher_->RowsFed()));
+        judged.left = judged.left || !watcher_->JustLeft().empty();
+        judged.turned = judged.turned || judged.left || !watcher_->JustReturned().empty();
+        // The excursions that ended with this row, so a list gives them their end once.
+        for (int c : watcher_->JustReturned())
+            for (int i = static_cast<int>(watcher_->Excursions().size()) - 1; i >= 0; --i)
+                if (watcher_->Excursions()[i].channel == c) {
+                    judged.ended.push_back(i);
+                    break;
+                }
+    }
+    Q_EMIT excursionsJudged(judged);
 }

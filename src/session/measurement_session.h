@@ -3,7 +3,10 @@
 #include "analysis/analyse_info.h"
 #include "devices/acquisition.h"
 #include "model/data_row.h"
+#include "model/excursions.h"
 
+#include <QColor>
+#include <QImage>
 #include <QObject>
 
 #include <memory>
@@ -12,6 +15,7 @@
 class QTimer;
 class TGlobalVars;
 class TMessungInfo;
+struct ReportInput;
 
 // One measurement and the acquisition that fills it, without any widget: the program's page
 // and zoltctl both drive one. Rows from the device are taken into the document in batches,
@@ -45,6 +49,17 @@ public:
     bool RunAnalysis();
     // Nothing before the first analysis.
     const std::optional<SessionAnalysis>& LastAnalysis() const { return lastAnalysis_; }
+    // The band the rows are judged against while one is shown (nothing: none). The
+    // excursions are found anew from all rows, then as rows are appended.
+    void SetToleranceBand(std::optional<ToleranceBand> band);
+    // The excursions from the band so far; nullptr while no band is shown.
+    const ExcursionWatcher* Excursions() const { return watcher_.get(); }
+    // What judging newly appended rows came to.
+    struct Judged {
+        bool left = false;      // a channel left the band
+        bool turned = false;    // a channel left or came back
+        std::vector<int> ended; // excursions that ended, by index
+    };
     // The result texts as the page shows them ("Unbekannt" before the first analysis).
     QString MaxTemperatureText() const;
     QString MaxRiseText() const;
@@ -62,6 +77,19 @@ public:
     // The document's title, fields, channel names or markers changed (the recovery journal
     // keeps them with the rows).
     void DocumentChanged();
+    // The colour a channel is drawn and printed in: its own by number until one is chosen.
+    QColor ChannelColor(int channel) const;
+    void SetChannelColor(int channel, const QColor& color);
+    // Every channel in its own colour again (the channels were set up anew).
+    void ResetChannelColors();
+    // What a report prints of the session: the document, the channels in their colours, the
+    // last analysis and, while a band is shown, the excursions; `chart` is the picture of
+    // the chart as the page shows it.
+    ReportInput Report(QImage chart) const;
+    // The document's markers were added, edited or removed.
+    void MarkersChanged();
+    // Gives channel `channel` of the document a new name.
+    void RenameChannel(int channel, const QString& name);
     // The devices of acquisitions from now on (tests, benchmarks).
     void SetDeviceFactory(TAcquisition::DeviceFactory factory);
     // Device rows waiting for the next batch.
@@ -80,6 +108,18 @@ Q_SIGNALS:
     void busy(bool on);
     // The analysis ran; its results are in LastAnalysis().
     void analysisChanged();
+    // The band was shown, changed or hidden, or the rows were replaced: every excursion
+    // is found anew (Excursions() is nullptr while no band is shown).
+    void excursionsReset();
+    // Rows appended were judged against the band; comes before their rowsAppended.
+    void excursionsJudged(const MeasurementSession::Judged& judged);
+    // Title, fields, channel names or markers changed.
+    void documentChanged();
+    // Channel `channel` has a new name (documentChanged follows).
+    void channelRenamed(int channel);
+    void channelColorChanged(int channel);
+    // The markers changed (documentChanged follows).
+    void markersChanged();
 
 private:
     void Queue(const TDataRow& source);
@@ -93,6 +133,9 @@ private:
     // the document's runs full, so the document grows by a copy alone, never by page faults
     // on the user-interface thread.
     void GrowAhead();
+    // Judges the rows not judged yet against the band and says what came of it; rows
+    // that were replaced are judged anew from the first.
+    void JudgeNewRows();
     static constexpr int kSliceMs = 20;
 
     TGlobalVars& settings_;
@@ -100,6 +143,9 @@ private:
     std::unique_ptr<TAcquisition> acquisition_;
     std::unique_ptr<TAnalyseInfo> analysis_;
     std::optional<SessionAnalysis> lastAnalysis_;
+    std::vector<QColor> colors_; // chosen colours by channel; invalid: the channel's own
+    std::optional<ToleranceBand> band_;
+    std::unique_ptr<ExcursionWatcher> watcher_; // while a band is shown
     std::vector<TDataRow> pending_;
     std::size_t pendingFirst_ = 0; // rows before it are taken
     bool growing_ = false;         // a larger table is on its way

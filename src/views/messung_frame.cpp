@@ -3,6 +3,7 @@
 #include "model/excursions.h"
 
 #include "views/chart_gestures.h"
+#include "views/cursor_view.h"
 
 #include "analysis/analyse_info.h"
 #include "devices/acquisition.h"
@@ -23,9 +24,12 @@
 #include "session/measurement_session.h"
 #include "settings/global_vars.h"
 #include "views/action_icons.h"
+#include "views/alarm_view.h"
+#include "views/analysis_view.h"
 #include "views/chart_style.h"
-#include "views/edit_wnd.h"
+#include "views/info_view.h"
 #include "views/value_list_model.h"
+#include "views/value_list_view.h"
 
 #include <qcustomplot.h>
 
@@ -124,8 +128,12 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     pctrlMain->setObjectName(QStringLiteral("pctrlMain"));
     pctrlMain->setTabPosition(QTabWidget::South);
     pctrlMain->addTab(BuildChartPage(), tr("Diagramm"));
-    pctrlMain->addTab(BuildValuesPage(), tr("Daten"));
-    pctrlMain->addTab(BuildInfoPage(), tr("Info"));
+    FValueView = new ValueListView(*FSession);
+    pctrlMain->addTab(FValueView, tr("Daten"));
+    connect(FValueView, &ValueListView::renameRequested, this,
+            [this](int channel) { RenameColumn(channel + 1); });
+    FInfoView = new InfoView(*FSession, host_.settings());
+    pctrlMain->addTab(FInfoView, tr("Info"));
     layout->addWidget(pctrlMain, 1);
 
     StatusBar = new QStatusBar(this);
@@ -143,17 +151,15 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     // Analysis bands lie between the grid and the curves.
     chValues->addLayer(QStringLiteral("bands"), chValues->layer(QStringLiteral("grid")),
                        QCustomPlot::limAbove);
-    for (QLabel* l : {lblMaxTemp, lblMaxAscSlope, lblMaxDescSlope, lblMeasDate, lblMeasTime})
-        l->setText(tr("Unbekannt"));
-    LoadUserList();
-    BuildUserEditor();
 
     MeasurementSession* session = FSession.get();
     connect(session, &MeasurementSession::rowsAppended, this, &TMessungFrame::RowsAppended);
     connect(session, &MeasurementSession::statusText, this, &TMessungFrame::SetStatusText);
     connect(session, &MeasurementSession::channelsChanged, this, &TMessungFrame::BuildChannelViews);
+    connect(session, &MeasurementSession::channelRenamed, this, &TMessungFrame::ChannelRenamed);
+    connect(session, &MeasurementSession::channelColorChanged, this,
+            &TMessungFrame::ChannelColorChanged);
     connect(session, &MeasurementSession::readoutDone, this, [this](const TZoltResult& result) {
-        FValueModel->flush();
         ShowWholeMeasurement();
         // An empty memory is told in the status line; failures have had their message box.
         if (!result && !result.shown) SetStatusText(result.message);
@@ -164,14 +170,14 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
         else
             QGuiApplication::restoreOverrideCursor();
     });
-    connect(session, &MeasurementSession::runningChanged, this, [this](bool running) {
-        FRunning = running;
-        if (!running) FValueModel->flush();
-        ShowAlarm();
-        if (QAction* a = host_.action(QStringLiteral("actMeasurementStart")))
-            a->setEnabled(!running);
-        if (QAction* a = host_.action(QStringLiteral("actMeasurementStop"))) a->setEnabled(running);
-    });
+    connect(session, &MeasurementSession::runningChanged, this, &TMessungFrame::RunningChanged);
+}
+
+void TMessungFrame::RunningChanged(bool running) {
+    FRunning = running;
+    FAlarmView->SetRunning(running);
+    if (QAction* a = host_.action(QStringLiteral("actMeasurementStart"))) a->setEnabled(!running);
+    if (QAction* a = host_.action(QStringLiteral("actMeasurementStop"))) a->setEnabled(running);
 }
 
 // A page that closes while it measures ends the acquisition first; its rows are kept
@@ -215,9 +221,7 @@ void TMessungFrame::StartMeasurement() {
         chValues->xAxis->setRange(0, FTimeWindowMs / 1000.0);
     }
     FMeasurement->StartTime = toOleDate(QDateTime::currentDateTime());
-    const QDateTime start = fromOleDate(FMeasurement->StartTime);
-    lblMeasDate->setText(QLocale().toString(start.date(), QLocale::ShortFormat));
-    lblMeasTime->setText(LongTimeText(start.time()));
+    FInfoView->ShowStart();
     FSession->Start();
 }
 
@@ -239,16 +243,17 @@ void TMessungFrame::RewriteRows(const QString& label, const std::function<void()
     FRowsRewriting = true;
     for (TRowCurve* g : FSeries)
         g->suspend();
-    const int first = vstValues->rowAt(0);
-    int last = vstValues->rowAt(vstValues->viewport()->height() - 1);
-    if (last < 0) last = FValueModel->rowCount() - 1;
-    FValueModel->suspend(first, first < 0 ? 0 : last - first + 1);
+    FValueView->Suspend();
+    FCursorView->Suspend();
     RunLong(label, work);
     FRowsRewriting = false;
+    FValueView->Resume();
+    FCursorView->Resume();
     const WaitCursor cursor;
     RefreshFromMeasurement(false);
     // Without rows the refresh leaves the list alone.
-    if (FValueModel->suspended()) FValueModel->setLineCount(FMeasurement->RowCount());
+    if (FValueView->model()->suspended())
+        FValueView->model()->setLineCount(FMeasurement->RowCount());
 }
 
 void TMessungFrame::StopMeasurement() {
@@ -456,30 +461,8 @@ QWidget* TMessungFrame::BuildChartPage() {
     BuildCursorControls(display, dl);
     side->addTab(display, tr("Ansicht"));
 
-    auto* analysis = new QWidget;
-    analysis->setObjectName(QStringLiteral("tabAnalysis"));
-    auto* al = new QVBoxLayout(analysis);
-    al->addWidget(new QLabel(tr("Analyse-Kanal:")));
-    comboChannel = new QComboBox(analysis);
-    comboChannel->setObjectName(QStringLiteral("comboChannel"));
-    al->addWidget(comboChannel);
-    auto result = [&](const QString& caption, const char* name) {
-        al->addWidget(new QLabel(caption));
-        auto* l = new QLabel(analysis);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setIndent(8);
-        al->addWidget(l);
-        return l;
-    };
-    lblMaxTemp = result(tr("Maximale Temperatur:"), "lblMaxTemp");
-    lblMaxAscSlope = result(tr("Maximale pos. Steigung:"), "lblMaxAscSlope");
-    lblMaxDescSlope = result(tr("Maximale neg. Steigung:"), "lblMaxDescSlope");
-    al->addWidget(new QLabel(tr("Temperaturbereiche:")));
-    tvAreas = new QTreeWidget(analysis);
-    tvAreas->setObjectName(QStringLiteral("tvAreas"));
-    tvAreas->setHeaderHidden(true);
-    al->addWidget(tvAreas, 1);
-    side->addTab(analysis, tr("Analyse"));
+    FAnalysisView = new AnalysisView(*FSession);
+    side->addTab(FAnalysisView, tr("Analyse"));
     split->addWidget(side);
 
     connect(tbarTimewindow, &QSlider::valueChanged, this, [this](int position) {
@@ -491,9 +474,6 @@ QWidget* TMessungFrame::BuildChartPage() {
         if (!FAutoScale) return;
         ApplyTemperatureAxis();
         chValues->replot();
-    });
-    connect(comboChannel, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
-        if (index >= 0) FAnalysis->Channel = index;
     });
     connect(lvCurves, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (TRowCurve* g = series(item->data(Qt::UserRole).toInt())) {
@@ -522,114 +502,11 @@ QWidget* TMessungFrame::BuildChartPage() {
     return page;
 }
 
-QWidget* TMessungFrame::BuildValuesPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tabValues"));
-    auto* l = new QVBoxLayout(page);
-    l->setContentsMargins(2, 2, 2, 2);
-    vstValues = new QTableView(page);
-    vstValues->setObjectName(QStringLiteral("vstValues"));
-    FValueModel = new ValueListModel(*FMeasurement, vstValues);
-    vstValues->setModel(FValueModel);
-    // The list follows new rows only while it shows the end: a user reading older rows keeps
-    // them in view. New rows arrive in batches (see ValueListModel::appendLine).
-    connect(FValueModel, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
-        const QScrollBar* rows = vstValues->verticalScrollBar();
-        FValuesFollowEnd = rows->value() >= rows->maximum();
-    });
-    connect(FValueModel, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (FValuesFollowEnd && vstValues->isVisible()) vstValues->scrollToBottom();
-    });
-    vstValues->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vstValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vstValues->setShowGrid(true);
-    vstValues->setWordWrap(false);
-    vstValues->verticalHeader()->hide();
-    vstValues->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    vstValues->verticalHeader()->setDefaultSectionSize(vstValues->fontMetrics().height() + 4);
-    vstValues->horizontalHeader()->setDefaultSectionSize(75);
-    vstValues->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    vstValues->horizontalHeader()->setSectionsClickable(true);
-    vstValues->horizontalHeader()->setHighlightSections(false);
-    connect(vstValues->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &TMessungFrame::RenameColumn);
-    l->addWidget(vstValues);
-    return page;
-}
-
-QWidget* TMessungFrame::BuildInfoPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tabInfo"));
-    auto* form = new QFormLayout(page);
-    form->setLabelAlignment(Qt::AlignRight);
-    auto caption = [&](int number, const QString& text) {
-        auto* l = new QLabel(text);
-        l->setObjectName(QStringLiteral("lbl%1").arg(number));
-        return l;
-    };
-    lblMeasDate = new QLabel(page);
-    lblMeasDate->setObjectName(QStringLiteral("lblMeasDate"));
-    lblMeasTime = new QLabel(page);
-    lblMeasTime->setObjectName(QStringLiteral("lblMeasTime"));
-    edtName = new QLineEdit(page);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    comboUser = new QComboBox(page);
-    comboUser->setObjectName(QStringLiteral("comboUser"));
-    comboUser->setEditable(true);
-    comboUser->setInsertPolicy(QComboBox::NoInsert);
-    memoInfo = new QPlainTextEdit(page);
-    memoInfo->setObjectName(QStringLiteral("memoInfo"));
-    form->addRow(caption(100, tr("Datum Messung:")), lblMeasDate);
-    form->addRow(caption(101, tr("Messungsstart:")), lblMeasTime);
-    form->addRow(caption(102, tr("Messungsname:")), edtName);
-    form->addRow(caption(103, tr("Gemessen durch:")), comboUser);
-    form->addRow(new QLabel(tr("Messungsbeschreibung:")), memoInfo);
-    auto* btnPassword = new QPushButton(tr("Messung schützen"), page);
-    btnPassword->setObjectName(QStringLiteral("btnPassword"));
-    btnPassword->setFlat(true);
-    connect(btnPassword, &QPushButton::clicked, this,
-            [this] { MeasurementProtection::Protect(*FMeasurement, host_.settings().MasterPW()); });
-    form->addRow(QString(), btnPassword);
-    return page;
-}
-
-void TMessungFrame::LoadUserList() {
-    // The user's own list; a list shipped beside an installed program until there is one.
-    QString path = UserConfigFile(QStringLiteral("User.txt"));
-    if (!QFileInfo::exists(path)) path = ProgramFolder() + QStringLiteral("User.txt");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Latin1);
-    const QString current = comboUser->currentText();
-    comboUser->clear();
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        comboUser->addItem(line);
-    }
-    comboUser->setEditText(current);
-}
-
 // ---------------------------------------------------------------- info page
 
 void TMessungFrame::CommitInfoFields() {
-    TMessungInfo& m = *FMeasurement;
-    if (edtName->text() != m.Title) m.SetInfoField(1, edtName->text());
+    FInfoView->Commit();
     UpdateChartTitle();
-    if (comboUser->currentText() != m.User) m.SetInfoField(2, comboUser->currentText());
-    if (memoInfo->toPlainText() != m.Description) m.SetInfoField(3, memoInfo->toPlainText());
-    FSession->DocumentChanged();
-}
-
-void TMessungFrame::FillInfoPage() {
-    const TMessungInfo& m = *FMeasurement;
-    const QDateTime start = fromOleDate(m.StartTime);
-    const QLocale locale;
-    lblMeasDate->setText(locale.toString(start.date(), QLocale::ShortFormat));
-    lblMeasTime->setText(LongTimeText(start.time()));
-    comboUser->setEditText(m.User);
-    memoInfo->setPlainText(m.Description);
-    edtName->setText(m.Title);
 }
 
 void TMessungFrame::UpdateChartTitle() {
@@ -646,12 +523,12 @@ void TMessungFrame::SetStatusText(const QString& text) {
 
 void TMessungFrame::ClearMeasurement() {
     FMeasurement->ClearRows();
-    FRangeStats->Invalidate();
+    FCursorView->RowsReplaced();
     FSession->Acquisition().DiscardJournal();
-    FValueModel->setLineCount(0);
+    FValueView->model()->setLineCount(0);
     lvCurves->clear();
     RebuildOverlayViews(); // a run laid over the page stays for the next measurement
-    comboChannel->clear();
+    FAnalysisView->ClearChannels();
     UpdateExcursions();
     for (TRowCurve* g : FSeries)
         g->rebuild();
@@ -692,11 +569,6 @@ void TMessungFrame::RowsAppended(int first, int count) {
         for (int i = 0; i < channels; ++i)
             AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
     }
-    FeedExcursions();
-
-    FValueModel->appendLines(count);
-    FitValueColumns();
-
     if (!FAutoScale) {
         if (!FSeries.isEmpty() && !FSeries[0]->data()->isEmpty()) {
             const double newest = (FSeries[0]->data()->constEnd() - 1)->key;
@@ -708,7 +580,6 @@ void TMessungFrame::RowsAppended(int first, int count) {
         UpdateAutoRanges();
     }
     FWindowStart = chValues->xAxis->range().lower;
-    if (FCursorOn) UpdateCursorLabels();
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -725,7 +596,6 @@ void TMessungFrame::RunAnalysis() {
         for (int i = chValues->itemCount() - 1; i >= 0; --i)
             if (chValues->item(i)->property("tag").toInt() == 10) chValues->removeItem(i);
         chValues->replot();
-        tvAreas->clear();
         for (const AnalysisBand& band : result->Bands) {
             auto* rect = new QCPItemRect(chValues);
             rect->setProperty("tag", 10);
@@ -743,24 +613,38 @@ void TMessungFrame::RunAnalysis() {
             rect->setBrush(c);
             rect->setSelectable(false);
         }
-        for (const AnalysisTreeEntry& entry : result->Tree) {
-            auto* top = new QTreeWidgetItem(tvAreas, QStringList{entry.Text});
-            top->setIcon(0, ColorSwatch(FromColorRef(entry.Color)));
-            top->setData(0, Qt::UserRole, entry.Color);
-            for (const AnalysisTreeEntry& child : entry.Children) {
-                auto* item = new QTreeWidgetItem(top, QStringList{child.Text});
-                item->setIcon(0, ColorSwatch(FromColorRef(child.Color)));
-                item->setData(0, Qt::UserRole, child.Color);
-            }
-        }
-        tvAreas->expandAll();
     }
-    lblMaxTemp->setText(FSession->MaxTemperatureText());
-    lblMaxAscSlope->setText(FSession->MaxRiseText());
-    lblMaxDescSlope->setText(FSession->MaxFallText());
     chValues->replot();
 }
 
 QString TMessungFrame::maxTemperatureText() const {
     return FSession->MaxTemperatureText();
+}
+
+// ---------------------------------------------------------------- users
+
+void TMessungFrame::EditUserList() {
+    FInfoView->EditUserList();
+}
+
+TEditWnd& TMessungFrame::userEditor() {
+    return FInfoView->userEditor();
+}
+
+QComboBox* TMessungFrame::userCombo() const {
+    return FInfoView->userCombo();
+}
+
+// ---------------------------------------------------------------- value list
+
+QTableView* TMessungFrame::valueList() const {
+    return FValueView->table();
+}
+
+ValueListModel* TMessungFrame::valueModel() const {
+    return FValueView->model();
+}
+
+QTreeWidget* TMessungFrame::areaTree() const {
+    return FAnalysisView->tree();
 }

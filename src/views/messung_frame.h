@@ -14,7 +14,12 @@
 #include <optional>
 #include <vector>
 
+class AlarmView;
+class AnalysisView;
 class ChartGestures;
+class CursorView;
+class InfoView;
+class MarkerView;
 class ExcursionWatcher;
 struct Excursion;
 class QAction;
@@ -51,6 +56,7 @@ class TEditWnd;
 class TMessungFrame;
 class MeasurementSession;
 class ValueListModel;
+class ValueListView;
 class ReportJob;
 class ReportUi;
 struct ReportInput;
@@ -157,10 +163,10 @@ public:
     void UpdateExcursions();
     // Nothing while no band is shown (exports then leave the list out).
     const std::vector<Excursion>* ShownExcursions() const;
-    QLabel* alarmLabel() const { return lblAlarm; }
-    QTableWidget* excursionList() const { return tblExcursions; }
+    QLabel* alarmLabel() const;
+    QTableWidget* excursionList() const;
     // Replaces the beep of the alarm (tests).
-    void SetAlarmBeep(std::function<void()> beep) { FAlarmBeep = std::move(beep); }
+    void SetAlarmBeep(std::function<void()> beep);
     // "Messung drucken": the print dialog, then the list report of the rows when `dataPage`
     // (the "Daten" page is shown), else the one-page report of the chart.
     void PrintMeasurement(bool dataPage);
@@ -178,13 +184,13 @@ public:
     // "Analyse vorbereiten": the range dialog on this page's analysis.
     void PrepareAnalysis();
     void RunAnalysis();
-    QTreeWidget* areaTree() const { return tvAreas; }
+    QTreeWidget* areaTree() const;
     QString maxTemperatureText() const;
 
     // Test access to the widgets.
     QCustomPlot* chart() const { return chValues; }
-    QTableView* valueList() const { return vstValues; }
-    ValueListModel* valueModel() const { return FValueModel; }
+    QTableView* valueList() const;
+    ValueListModel* valueModel() const;
     QListWidget* curveList() const { return lvCurves; }
     QSlider* timeWindowBar() const { return tbarTimewindow; }
     QLabel* timeWindowLabel() const { return lblTimeWindow; }
@@ -204,9 +210,13 @@ public:
 
     // Curve list popup operations on the selected item.
     void ChangeSelectedSeriesColor();
+    // A channel's chosen colour on its curve and in the curve list.
+    void ChannelColorChanged(int channel);
     void DeleteSelectedSeries();
     // Header click of the value list (column 0 does nothing).
     void RenameColumn(int column);
+    // A channel's new name in the curve list, the chart and the analysis channels.
+    void ChannelRenamed(int channel);
     // Replaces the extraction dialog (tests): channel index and tolerance text, or nothing.
     using ExtractDialog = std::function<std::optional<std::pair<int, QString>>(const QStringList&)>;
     void SetExtractDialog(ExtractDialog dialog) { FExtractDialog = std::move(dialog); }
@@ -224,23 +234,23 @@ public:
 
     // Temperature cursor (0) and the second cursor (1) that measures between the two.
     void SetCursorOn(bool on);
-    bool cursorOn() const { return FCursorOn; }
+    bool cursorOn() const;
     void SetSecondCursor(bool on);
-    bool secondCursorOn() const { return FSecondCursor; }
+    bool secondCursorOn() const;
     void SetCursorTime(int cursor, qint64 ms);
-    qint64 cursorTime(int cursor) const { return FCursorMs[cursor]; }
+    qint64 cursorTime(int cursor) const;
     void SetActiveCursor(int cursor);
-    int activeCursor() const { return FActiveCursor; }
+    int activeCursor() const;
     // Where the channel names stand in the cursor panel: 0 none, 1 above, 2 left.
     void SetLabelPlacement(int placement);
     // Writes the time and the channels' values of the active cursor (and, with two cursors,
     // the figures between them) into the panel.
     void UpdateCursorLabels();
-    QWidget* cursorPanel() const { return pnlCursor; }
-    QWidget* cursorDeltaPanel() const { return pnlCursorDelta; }
-    QTimer* cursorTimer() const { return tmrMoveCursor; }
-    QMenu* cursorMenu() const { return popTempCursor; }
-    QCPItemStraightLine* cursorLine(int cursor) const { return FCursorLine[cursor]; }
+    QWidget* cursorPanel() const;
+    QWidget* cursorDeltaPanel() const;
+    QTimer* cursorTimer() const;
+    QMenu* cursorMenu() const;
+    QCPItemStraightLine* cursorLine(int cursor) const;
 
     // Runs laid over the chart ("Vergleichen mit…"): copies, drawn dashed, listed under
     // their names in the curve list; never part of the measurement, its files or exports.
@@ -254,8 +264,8 @@ public:
 
     // "Vorlage bearbeiten": the list of users in the text editor window.
     void EditUserList();
-    TEditWnd& userEditor() { return *ewUser; }
-    QComboBox* userCombo() const { return comboUser; }
+    TEditWnd& userEditor();
+    QComboBox* userCombo() const;
 
 Q_SIGNALS:
     // The document's title changed (tab captions do not follow it, the chart title does).
@@ -263,9 +273,10 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The acquisition started or stopped: the views and the shared actions follow.
+    void RunningChanged(bool running);
     // Takes the reference over again when the page it came from has changed since.
     void FollowReferenceSource();
-    void FillInfoPage();
     void UpdateChartTitle();
     void UpdateScrollBar();
     void UpdateAutoRanges();
@@ -304,13 +315,10 @@ protected:
     qint64 FTimeWindowMs = 10000;
     // The window last chosen with the slider or a zoom; a new measurement starts in it.
     qint64 FChosenWindowMs = 10000;
-    bool FValuesFollowEnd = true;
     ChartGestures* FGestures = nullptr;
     double FWindowStart = 0;
     // Set while the program itself moves the time window bar.
     bool FTrackBarByProgram = false;
-    QStringList FFittedTexts;             // what FitValueColumns last fitted, per column
-    qint64 FFittedRanges[3] = {-1, 0, 0}; // time maximum, value minimum and maximum then
     // Data extent of the drawn points, for the automatic axes.
     double FDataMinX = 0, FDataMaxX = 0, FDataMaxY = 0, FDataMinY = 0;
     bool FHaveData = false;
@@ -329,18 +337,8 @@ protected:
     QToolButton* btnMeasurementAutoscale = nullptr;
     QToolButton* btnMeasurementInterpolate = nullptr;
     QToolButton* btnRefDisplay = nullptr;
-    QComboBox* comboChannel = nullptr;
-    QLabel* lblMaxTemp = nullptr;
-    QLabel* lblMaxAscSlope = nullptr;
-    QLabel* lblMaxDescSlope = nullptr;
-    QTreeWidget* tvAreas = nullptr;
-    QTableView* vstValues = nullptr;
-    ValueListModel* FValueModel = nullptr;
-    QLabel* lblMeasDate = nullptr;
-    QLabel* lblMeasTime = nullptr;
-    QLineEdit* edtName = nullptr;
-    QComboBox* comboUser = nullptr;
-    QPlainTextEdit* memoInfo = nullptr;
+    AnalysisView* FAnalysisView = nullptr;
+    ValueListView* FValueView = nullptr;
     QVector<TRowCurve*> FSeries;
     QPointer<QCPGraph> FRefUpper, FRefLower;
     ExtractDialog FExtractDialog;
@@ -350,61 +348,25 @@ protected:
     QPointer<ReferencePage> FReferenceSource;
     quint64 FReferenceRevision = 0;
 
-    // Markers and cursor state.
-    QToolButton* btnShowMarker = nullptr;
-    QCheckBox* chkCursor = nullptr;
-    QCheckBox* chkCursor2 = nullptr;
-    QWidget* pnlCursor = nullptr;
-    QLabel* lblTime = nullptr;
-    QWidget* pnlCursorDelta = nullptr;
-    QGridLayout* FDeltaGrid = nullptr;
-    QLabel* lblDeltaTime = nullptr;
-    QList<int> FDeltaChannels;             // the channels the delta panel has rows for
-    QVector<QVector<QLabel*>> FDeltaCells; // per row: name, T1, T2, ΔT, min, max, mean, rate
-    QMenu* popTempCursor = nullptr;
-    QTimer* tmrMoveCursor = nullptr;
-    QCPItemStraightLine* FCursorLine[2] = {nullptr, nullptr};
-    qint64 FCursorMs[2] = {5000, 5000};
-    bool FCursorOn = false;
-    bool FSecondCursor = false;
-    int FActiveCursor = 0;
-    int FDragCursor = -1;
-    int FMoveTicks = 0;
-    QVector<QLabel*> FChannelLabels, FChannelCaptions;
-    std::unique_ptr<TRangeStats> FRangeStats;
+    MarkerView* FMarkerView = nullptr;
+    CursorView* FCursorView = nullptr;
     std::vector<std::unique_ptr<RunOverlay>> FOverlays;
     int FNextOverlayId = 1;
     bool FOverlayItemsByProgram = false;
-    TEditWnd* ewUser = nullptr;
+    InfoView* FInfoView = nullptr;
+    AlarmView* FAlarmView = nullptr;
 
 private:
     void BuildAlarmViews();
-    void FeedExcursions();
-    void ShowExcursionRow(int index);
-    void ShowAlarm();
-    void ShowExcursionInChart(int index);
-    std::unique_ptr<ExcursionWatcher> FWatcher; // while a band is shown
-    QLabel* lblAlarm = nullptr;
-    QWidget* pnlExcursions = nullptr;
-    QTableWidget* tblExcursions = nullptr;
-    QTimer* tmrExcursions = nullptr; // brings the running excursions' cells up to date
-    std::function<void()> FAlarmBeep;
+    void MarkChannelsOutside(const QList<int>& channels);
+    void ShowExcursionInChart(const Excursion& excursion);
 
     void BuildToolbar();
     void BuildMarkerButtons();
     QWidget* BuildCursorPanel(QWidget* page);
     void BuildCursorControls(QWidget* display, QVBoxLayout* layout);
-    void PlaceCursorLabels();
-    void UpdateDeltaPanel();
-    void RebuildDeltaPanel(const QList<int>& channels);
     void AddMarkerNow();
-    void BuildUserEditor();
-    QColor ChannelLabelColor(int channel) const;
-    void StepCursor();
     bool TypingIntoField() const;
     QWidget* BuildChartPage();
-    QWidget* BuildValuesPage();
-    QWidget* BuildInfoPage();
-    void LoadUserList();
     QToolButton* addActionButton(const QString& actionName, const QString& hint);
 };

@@ -10,9 +10,13 @@
 
 #include "session/measurement_session.h"
 
+#include "views/analysis_view.h"
 #include "views/chart_gestures.h"
+#include "views/cursor_view.h"
+#include "views/info_view.h"
 #include "views/row_curve.h"
 #include "views/value_list_model.h"
+#include "views/value_list_view.h"
 
 #include <qcustomplot.h>
 
@@ -59,33 +63,24 @@ void TMessungFrame::BuildChannelViews() {
     FHaveData = false;
     const QSignalBlocker block(lvCurves);
     lvCurves->clear();
-    comboChannel->clear();
 
-    QStringList captions;
-    QList<int> tags;
-    for (int i = 0; i < m.ChannelCount(); ++i) {
-        captions << m.GetChannel(i)->Name;
-        tags << m.GetChannel(i)->DeviceChannel;
-    }
-    FValueModel->setColumns(captions, tags);
-    FFittedTexts.clear();
-    FitValueColumns();
+    FValueView->SetChannels();
+    FSession->ResetChannelColors();
 
     for (int i = 0; i < m.ChannelCount(); ++i) {
         const QString name = m.GetChannel(i)->Name;
         // Drawn from the measurement's rows: the chart keeps no copy of them.
         auto* g = new TRowCurve(chValues->xAxis, chValues->yAxis, FMeasurement, i);
         g->setName(name);
-        g->setPen(QPen(ChannelColor(i), 2));
+        g->setPen(QPen(FSession->ChannelColor(i), 2));
         FSeries.append(g);
         auto* item = new QListWidgetItem(name, lvCurves);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
         item->setData(Qt::UserRole, i);
-        item->setIcon(ColorSwatch(ChannelColor(i)));
-        comboChannel->addItem(name);
+        item->setIcon(ColorSwatch(FSession->ChannelColor(i)));
     }
-    if (comboChannel->count() > 0) comboChannel->setCurrentIndex(0);
+    FAnalysisView->SetChannels();
     CreateReferenceSeries();
     LoadReferenceSeries();
     RebuildOverlayViews();
@@ -93,28 +88,7 @@ void TMessungFrame::BuildChannelViews() {
 }
 
 void TMessungFrame::FitValueColumns() {
-    if (FRowsRewriting) return; // the ranges change with the rows; fitted afterwards
-    // Called for every arriving row: nothing to do while the ranges stay.
-    const TMessungInfo& m = *FMeasurement;
-    const qint64 ranges[3] = {m.TimeMax, m.ValueMin, m.ValueMax};
-    if (!FFittedTexts.isEmpty() && FFittedTexts.size() == FValueModel->columnCount() &&
-        std::equal(ranges, ranges + 3, FFittedRanges))
-        return;
-    std::copy(ranges, ranges + 3, FFittedRanges);
-    const QFontMetrics cells(vstValues->font());
-    const QFontMetrics header(vstValues->horizontalHeader()->font());
-    const int padding = 2 * cells.horizontalAdvance(QLatin1Char('0'));
-    QStringList fitted;
-    for (int c = 0; c < FValueModel->columnCount(); ++c) {
-        const QString text = FValueModel->widestText(c);
-        fitted << FValueModel->columnCaption(c) + QChar(0x1f) + text;
-        // Unchanged texts keep the width, and with it what the user dragged the column to.
-        if (FFittedTexts.value(c) == fitted.last()) continue;
-        const int needed = std::max(cells.horizontalAdvance(text),
-                                    header.horizontalAdvance(FValueModel->columnCaption(c)));
-        vstValues->setColumnWidth(c, std::max(75, needed + padding));
-    }
-    FFittedTexts = fitted;
+    FValueView->FitColumns();
 }
 
 void TMessungFrame::CreateReferenceSeries() {
@@ -129,7 +103,7 @@ void TMessungFrame::CreateReferenceSeries() {
 
 void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
     const TMessungInfo& m = *FMeasurement;
-    FRangeStats->Invalidate();
+    FCursorView->RowsReplaced();
     // New curves (rebuild) take the rows in themselves.
     if (!rebuild)
         for (TRowCurve* g : FSeries)
@@ -142,9 +116,7 @@ void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
     }
     if (rebuild) BuildChannelViews();
 
-    FValueModel->setLineCount(m.RowCount());
-    FitValueColumns();
-    vstValues->scrollToBottom();
+    FValueView->ShowAllRows();
 
     for (int i = 0; i < FSeries.size() && i < m.ChannelCount(); ++i) {
         bool found = false;
@@ -166,11 +138,11 @@ void TMessungFrame::RefreshFromMeasurement(bool rebuild) {
     }
     UpdateScrollBar();
     UpdateChartTitle();
-    FillInfoPage();
+    FInfoView->Fill();
     LoadReferenceSeries();
     SetAutoScale(FAutoScale);
     if (markersShown()) ShowMarkers();
-    if (FCursorOn) UpdateCursorLabels();
+    if (FCursorView->on()) FCursorView->UpdateLabels();
     Q_EMIT measurementLoaded();
 }
 
@@ -324,15 +296,22 @@ void TMessungFrame::UpdateScrollBar() {
 
 void TMessungFrame::ChangeSelectedSeriesColor() {
     QListWidgetItem* item = lvCurves->currentItem();
-    if (!item) return;
-    TRowCurve* g = series(item->data(Qt::UserRole).toInt());
-    if (!g) return;
-    const auto chosen = dialogs().chooseColor(g->pen().color());
+    if (!item || IsOverlayItem(item)) return;
+    const int channel = item->data(Qt::UserRole).toInt();
+    if (!series(channel)) return;
+    const auto chosen = dialogs().chooseColor(FSession->ChannelColor(channel));
     if (!chosen) return;
+    FSession->SetChannelColor(channel, *chosen);
+}
+
+void TMessungFrame::ChannelColorChanged(int channel) {
+    TRowCurve* g = series(channel);
+    if (!g) return;
+    const QColor color = FSession->ChannelColor(channel);
     QPen pen = g->pen();
-    pen.setColor(*chosen);
+    pen.setColor(color);
     g->setPen(pen);
-    item->setIcon(ColorSwatch(*chosen));
+    if (channel < ChannelItemCount()) lvCurves->item(channel)->setIcon(ColorSwatch(color));
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -348,31 +327,23 @@ void TMessungFrame::DeleteSelectedSeries() {
 // ---------------------------------------------------------------- value list
 
 void TMessungFrame::RenameColumn(int column) {
-    if (column < 1) return;
-    const QString old = FValueModel->columnCaption(column);
+    if (column < 1 || column >= FValueView->model()->columnCount()) return;
+    const QString old = FValueView->model()->columnCaption(column);
     const auto entry = dialogs().inputText(tr("Umbenennen"),
                                            tr("Geben Sie den neuen Kanal-Namen ein:"), old, false);
     if (!entry) return;
-    FValueModel->setColumnCaption(column, *entry);
-    if (column < FFittedTexts.size()) FFittedTexts[column].clear(); // refit only this one
-    FFittedRanges[0] = -1;
-    FitValueColumns();
-    TMessungInfo& m = *FMeasurement;
-    TKanalInfo* channel = m.GetChannel(column - 1);
-    if (!channel) return;
-    if (!FSeries.isEmpty()) {
-        const auto items = lvCurves->findItems(channel->Name, Qt::MatchExactly);
-        if (!items.isEmpty() && !IsOverlayItem(items.first())) {
-            QListWidgetItem* item = items.first();
-            item->setText(*entry);
-            if (TRowCurve* g = series(item->data(Qt::UserRole).toInt())) g->setName(*entry);
-            const int comboIndex = comboChannel->findText(channel->Name);
-            if (comboIndex >= 0) comboChannel->setItemText(comboIndex, *entry);
-        }
+    FSession->RenameChannel(column - 1, *entry);
+}
+
+void TMessungFrame::ChannelRenamed(int channel) {
+    const QString name = FMeasurement->GetChannel(channel)->Name;
+    // The channels' own entries come first, in channel order.
+    if (channel < ChannelItemCount()) {
+        QListWidgetItem* item = lvCurves->item(channel);
+        item->setText(name);
+        if (TRowCurve* g = series(item->data(Qt::UserRole).toInt())) g->setName(name);
     }
-    channel->Name = *entry;
-    FSession->DocumentChanged();
-    UpdateExcursions(); // the list names the channels
+    chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // ---------------------------------------------------------------- reference band

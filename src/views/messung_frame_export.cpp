@@ -1,4 +1,5 @@
 // The spreadsheet exports of the measurement page.
+#include "model/data_row.h"
 #include "model/file_io.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
@@ -6,27 +7,65 @@
 #include "platform/open_document.h"
 #include "report/spreadsheet_export.h"
 #include "views/messung_frame.h"
-#include "views/row_curve.h"
-
-#include <qcustomplot.h>
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
-// A chart curve as the worksheet reads it: the points the chart holds, as they are drawn.
-template <class Curve> class GraphSeries : public SheetSeries {
+// A channel of the document as the worksheet reads it: its rows in time order, as the chart
+// draws them.
+class ChannelSeries : public SheetSeries {
 public:
-    explicit GraphSeries(const Curve* graph) : graph_(graph) {}
-    QString name() const override { return graph_->name(); }
-    qsizetype pointCount() const override { return graph_->data()->size(); }
+    ChannelSeries(const TMessungInfo& m, int channel, const std::vector<int>& order)
+        : m_(m), channel_(channel), order_(order) {}
+    QString name() const override { return m_.GetChannel(channel_)->Name; }
+    qsizetype pointCount() const override { return m_.RowCount(); }
     QPointF point(qsizetype i) const override {
-        const auto p = graph_->data()->at(static_cast<int>(i));
-        return {p->key, p->value};
+        const int row = order_.empty() ? static_cast<int>(i) : order_[static_cast<std::size_t>(i)];
+        const quint32* cells = m_.RowData(row);
+        return {cells[0] / 1000.0, CellValue(cells[channel_ + 1]) / 10.0};
     }
 
 private:
-    const Curve* graph_;
+    const TMessungInfo& m_;
+    int channel_;
+    const std::vector<int>& order_;
 };
+
+// An edge of the reference's tolerance band, under the name of its chart curve.
+class BandEdgeSeries : public SheetSeries {
+public:
+    BandEdgeSeries(const TReferenzInfo& ref, bool upper) : ref_(ref), upper_(upper) {}
+    QString name() const override {
+        return upper_ ? QStringLiteral("RefUpperSeries") : QStringLiteral("RefLowerSeries");
+    }
+    qsizetype pointCount() const override { return ref_.ChannelCount() >= 3 ? ref_.RowCount() : 0; }
+    QPointF point(qsizetype i) const override {
+        const int r = static_cast<int>(i);
+        return {ref_.GetTime(r) / 1000.0,
+                (upper_ ? ref_.UpperLimit(r) : ref_.LowerLimit(r)) / 10.0};
+    }
+
+private:
+    const TReferenzInfo& ref_;
+    bool upper_;
+};
+
+// The rows in time order where their times fall somewhere; nothing where they only rise.
+std::vector<int> TimeOrder(const TMessungInfo& m) {
+    std::vector<int> order;
+    for (int r = 1; r < m.RowCount(); ++r)
+        if (m.GetTime(r) < m.GetTime(r - 1)) {
+            order.resize(static_cast<std::size_t>(m.RowCount()));
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(),
+                             [&m](int a, int b) { return m.GetTime(a) < m.GetTime(b); });
+            break;
+        }
+    return order;
+}
 
 QString proposedName(const TMessungInfo& m) {
     return m.FileName.isEmpty() ? QString() : QFileInfo(m.FileName).completeBaseName();
@@ -44,12 +83,12 @@ void TMessungFrame::ExportExcel() {
         return;
     }
     // The chart's curves in chart order: the channels, then the band edges.
-    std::vector<GraphSeries<TRowCurve>> curves;
-    for (TRowCurve* g : FSeries)
-        curves.emplace_back(g);
-    std::vector<GraphSeries<QCPGraph>> bands;
-    for (QCPGraph* g : {FRefUpper.data(), FRefLower.data()})
-        if (g) bands.emplace_back(g);
+    const TMessungInfo& m = *FMeasurement;
+    const std::vector<int> order = TimeOrder(m);
+    std::vector<ChannelSeries> curves;
+    for (int c = 0; c < m.ChannelCount(); ++c)
+        curves.emplace_back(m, c, order);
+    const BandEdgeSeries bands[] = {{*FReference, true}, {*FReference, false}};
     std::vector<const SheetSeries*> series;
     for (const auto& c : curves)
         series.push_back(&c);

@@ -1,5 +1,4 @@
 // Printing the measurement page through the report engine.
-#include "analysis/analyse_info.h"
 #include "model/messung_info.h"
 #include "report/print_measurement.h"
 #include "report/report_data.h"
@@ -11,28 +10,12 @@
 
 #include <qcustomplot.h>
 
-#include <QLabel>
-#include <QListWidget>
-
 ReportInput TMessungFrame::ReportData() {
-    ReportInput input;
-    input.measurement = FMeasurement;
-    // The curve list holds the channel series only: its colour table numbers match them.
-    for (int i = 0; i < ChannelItemCount(); ++i) {
-        const QCPAbstractPlottable* g = series(lvCurves->item(i)->data(Qt::UserRole).toInt());
-        input.curves.append({lvCurves->item(i)->text(), g ? g->pen().color() : QColor(Qt::black)});
-    }
-    input.analysisChannel = FAnalysis->Channel;
-    // From the session's last analysis, not from what the labels happen to show.
-    input.maxTemperature = FSession->MaxTemperatureText();
-    input.maxAscSlope = FSession->MaxRiseText();
-    input.maxDescSlope = FSession->MaxFallText();
     QList<QCPGraph*> bands;
     for (QCPGraph* g : {FRefUpper.data(), FRefLower.data()})
         if (g) bands << g;
-    input.chart = ReportChartPicture(chValues, bands, kReportChartSize, kReportChartScale);
-    if (const auto* excursions = ShownExcursions()) input.excursions = *excursions;
-    return input;
+    return FSession->Report(
+        ReportChartPicture(chValues, bands, kReportChartSize, kReportChartScale));
 }
 
 void TMessungFrame::PrintMeasurement(bool dataPage) {

@@ -25,7 +25,7 @@ namespace {
 class LivePage : public TMessungFrame {
 public:
     using TMessungFrame::TMessungFrame;
-    void SetRunning(bool on) { FRunning = on; }
+    void SetRunning(bool on) { RunningChanged(on); }
 };
 
 class AlarmTest : public ::testing::Test {

@@ -346,12 +346,14 @@ TEST_F(FrameTest, RenamingAColumnRenamesChannelItemAndSeries) {
     EXPECT_EQ(frame.valueModel()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
               "Ofen oben");
 
-    // The curve list no longer holds the channel's name: only the channel is renamed.
+    // The entries follow the channel by its place, not by the text they show.
     frame.curveList()->item(0)->setText("anders");
     d.text("Boden");
     frame.RenameColumn(1);
     EXPECT_EQ(frame.Measurement().GetChannel(0)->Name, "Boden");
-    EXPECT_EQ(frame.series(0)->name(), "Kanal 1");
+    EXPECT_EQ(frame.curveList()->item(0)->text(), "Boden");
+    EXPECT_EQ(frame.series(0)->name(), "Boden");
+    EXPECT_EQ(frame.curveList()->item(1)->text(), "Ofen oben");
 
     frame.RenameColumn(0); // the time column asks nothing
 }

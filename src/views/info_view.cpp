@@ -1,0 +1,148 @@
+#include "views/info_view.h"
+
+#include "model/measurement_protection.h"
+#include "model/messung_info.h"
+#include "platform/locale_text.h"
+#include "platform/ole_date.h"
+#include "platform/program_folder.h"
+#include "session/measurement_session.h"
+#include "settings/global_vars.h"
+#include "views/edit_wnd.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextStream>
+
+InfoView::InfoView(MeasurementSession& session, TGlobalVars& settings, QWidget* parent)
+    : QWidget(parent), session_(session), date_(new QLabel(this)), time_(new QLabel(this)),
+      name_(new QLineEdit(this)), user_(new QComboBox(this)),
+      description_(new QPlainTextEdit(this)) {
+    setObjectName(QStringLiteral("tabInfo"));
+    auto* form = new QFormLayout(this);
+    form->setLabelAlignment(Qt::AlignRight);
+    auto caption = [&](int number, const QString& text) {
+        auto* l = new QLabel(text);
+        l->setObjectName(QStringLiteral("lbl%1").arg(number));
+        return l;
+    };
+    date_->setObjectName(QStringLiteral("lblMeasDate"));
+    time_->setObjectName(QStringLiteral("lblMeasTime"));
+    date_->setText(tr("Unbekannt"));
+    time_->setText(tr("Unbekannt"));
+    name_->setObjectName(QStringLiteral("edtName"));
+    user_->setObjectName(QStringLiteral("comboUser"));
+    user_->setEditable(true);
+    user_->setInsertPolicy(QComboBox::NoInsert);
+    description_->setObjectName(QStringLiteral("memoInfo"));
+    form->addRow(caption(100, tr("Datum Messung:")), date_);
+    form->addRow(caption(101, tr("Messungsstart:")), time_);
+    form->addRow(caption(102, tr("Messungsname:")), name_);
+    form->addRow(caption(103, tr("Gemessen durch:")), user_);
+    form->addRow(new QLabel(tr("Messungsbeschreibung:")), description_);
+    auto* password = new QPushButton(tr("Messung schützen"), this);
+    password->setObjectName(QStringLiteral("btnPassword"));
+    password->setFlat(true);
+    connect(password, &QPushButton::clicked, this, [this, &settings] {
+        MeasurementProtection::Protect(session_.Document(), settings.MasterPW());
+    });
+    form->addRow(QString(), password);
+    LoadUserList();
+    BuildUserEditor(settings);
+}
+
+bool InfoView::Commit() {
+    TMessungInfo& m = session_.Document();
+    const QString title = m.Title;
+    if (name_->text() != m.Title) m.SetInfoField(1, name_->text());
+    if (user_->currentText() != m.User) m.SetInfoField(2, user_->currentText());
+    if (description_->toPlainText() != m.Description)
+        m.SetInfoField(3, description_->toPlainText());
+    session_.DocumentChanged();
+    return m.Title != title;
+}
+
+void InfoView::Fill() {
+    const TMessungInfo& m = session_.Document();
+    ShowStart();
+    user_->setEditText(m.User);
+    description_->setPlainText(m.Description);
+    name_->setText(m.Title);
+}
+
+void InfoView::ShowStart() {
+    const QDateTime start = fromOleDate(session_.Document().StartTime);
+    date_->setText(QLocale().toString(start.date(), QLocale::ShortFormat));
+    time_->setText(LongTimeText(start.time()));
+}
+
+void InfoView::LoadUserList() {
+    // The user's own list; a list shipped beside an installed program until there is one.
+    QString path = UserConfigFile(QStringLiteral("User.txt"));
+    if (!QFileInfo::exists(path)) path = ProgramFolder() + QStringLiteral("User.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Latin1);
+    const QString current = user_->currentText();
+    user_->clear();
+    while (!in.atEnd())
+        user_->addItem(in.readLine());
+    user_->setEditText(current);
+}
+
+void InfoView::EditUserList() {
+    // Saved where the program may write: beside a portable program, in the user's
+    // configuration folder when installed.
+    const QString path = UserConfigFile(QStringLiteral("User.txt"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    userEditor_->AutoSaveFile = true;
+    userEditor_->SetLoadFromFile(path);
+    if (!userEditor_->Execute(this)) return;
+    // The combo shows what was just confirmed: when the user chose not to create
+    // "User.txt" and saved elsewhere (or nowhere), the typed names are not lost.
+    const QString current = user_->currentText();
+    user_->clear();
+    user_->addItems(userEditor_->Lines);
+    user_->setEditText(current);
+}
+
+void InfoView::BuildUserEditor(TGlobalVars& settings) {
+    userEditor_ = new TEditWnd(this);
+    userEditor_->setObjectName(QStringLiteral("ewUser"));
+    userEditor_->AllowESC = true;
+    userEditor_->AutoSaveFile = true;
+    userEditor_->SetHeight(480);
+    userEditor_->SetWidth(640);
+    userEditor_->Left = 5;
+    userEditor_->Top = 75;
+    userEditor_->Position = TEditWnd::Placement::CenterScreen;
+    userEditor_->ScrollBarStyle = TEditWnd::ScrollBars::Vertical;
+    // The window speaks the program's language.
+    userEditor_->Language =
+        settings.LocaleID() == 9 ? TEditWnd::dlEnglish : TEditWnd::dlGerman;
+
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("popUser"));
+    QAction* edit = menu->addAction(tr("Vorlage bearbeiten"));
+    edit->setObjectName(QStringLiteral("menuUserEdit"));
+    connect(edit, &QAction::triggered, this, [this] { EditUserList(); });
+    // The typing field's own menu (cut, copy, paste) gets the item at its end.
+    QLineEdit* field = user_->lineEdit();
+    field->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(field, &QWidget::customContextMenuRequested, this,
+            [field, edit](const QPoint& pos) {
+                QMenu* context = field->createStandardContextMenu();
+                context->addSeparator();
+                context->addAction(edit);
+                context->exec(field->mapToGlobal(pos));
+                delete context;
+            });
+}
