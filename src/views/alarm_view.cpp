@@ -59,8 +59,7 @@ AlarmView::AlarmView(MeasurementSession& session, TGlobalVars& settings, QWidget
         if (!watcher) return;
         const auto& all = watcher->Excursions();
         for (int c = 0; c < session_.Document().ChannelCount(); ++c)
-            if (const Excursion* e = watcher->Current(c))
-                ShowRow(static_cast<int>(e - all.data()));
+            if (const Excursion* e = watcher->Current(c)) ShowRow(static_cast<int>(e - all.data()));
     });
     connect(&session_, &MeasurementSession::excursionsReset, this, &AlarmView::Rebuild);
     connect(&session_, &MeasurementSession::excursionsJudged, this,

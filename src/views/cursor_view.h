@@ -31,8 +31,8 @@ public:
         std::function<bool(int channel)> channelShown; // hidden curves leave the figures
         std::function<bool()> autoScale; // a cursor walked to the edge moves the view otherwise
     };
-    CursorView(MeasurementSession& session, TGlobalVars& settings, QCustomPlot* chart,
-               Hooks hooks, QObject* parent);
+    CursorView(MeasurementSession& session, TGlobalVars& settings, QCustomPlot* chart, Hooks hooks,
+               QObject* parent);
     ~CursorView() override;
 
     // The panels above the chart, to be placed by the page.

@@ -126,8 +126,7 @@ void InfoView::BuildUserEditor(TGlobalVars& settings) {
     userEditor_->Position = TEditWnd::Placement::CenterScreen;
     userEditor_->ScrollBarStyle = TEditWnd::ScrollBars::Vertical;
     // The window speaks the program's language.
-    userEditor_->Language =
-        settings.LocaleID() == 9 ? TEditWnd::dlEnglish : TEditWnd::dlGerman;
+    userEditor_->Language = settings.LocaleID() == 9 ? TEditWnd::dlEnglish : TEditWnd::dlGerman;
 
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("popUser"));
@@ -137,12 +136,11 @@ void InfoView::BuildUserEditor(TGlobalVars& settings) {
     // The typing field's own menu (cut, copy, paste) gets the item at its end.
     QLineEdit* field = user_->lineEdit();
     field->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(field, &QWidget::customContextMenuRequested, this,
-            [field, edit](const QPoint& pos) {
-                QMenu* context = field->createStandardContextMenu();
-                context->addSeparator();
-                context->addAction(edit);
-                context->exec(field->mapToGlobal(pos));
-                delete context;
-            });
+    connect(field, &QWidget::customContextMenuRequested, this, [field, edit](const QPoint& pos) {
+        QMenu* context = field->createStandardContextMenu();
+        context->addSeparator();
+        context->addAction(edit);
+        context->exec(field->mapToGlobal(pos));
+        delete context;
+    });
 }

@@ -87,7 +87,7 @@ bool MarkerView::AddNow() {
             tr("Eine Messung kann höchstens %1 Marker haben.").arg(TMessungInfo::kMaxMarkers));
         return false;
     }
-    session_.MarkersChanged(); // drawn anew while shown
+    session_.MarkersChanged();    // drawn anew while shown
     if (!Shown()) SetShown(true); // the earlier markers with it
     return true;
 }

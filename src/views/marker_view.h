@@ -15,8 +15,7 @@ class MarkerView : public QObject {
     Q_OBJECT
 public:
     // The two buttons go onto `toolbar`; the dialog opens over `parent`.
-    MarkerView(MeasurementSession& session, QCustomPlot* chart, QToolBar* toolbar,
-               QWidget* parent);
+    MarkerView(MeasurementSession& session, QCustomPlot* chart, QToolBar* toolbar, QWidget* parent);
 
     bool Shown() const;
     void SetShown(bool shown);

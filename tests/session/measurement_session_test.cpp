@@ -4,8 +4,11 @@
 #include "devices/usb_zolt.h"
 #include "model/messung_info.h"
 #include "model/recovery_journal.h"
+#include "model/referenz_info.h"
 #include "platform/busy_indicator.h"
+#include "platform/colors.h"
 #include "platform/settings_backend.h"
+#include "report/report_data.h"
 #include "settings/global_vars.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
@@ -279,6 +282,73 @@ TEST(SessionAnalysis, ResultsStayWithTheSession) {
     session.Analysis().ClearRanges();
     EXPECT_FALSE(session.RunAnalysis()) << "no ranges: the bands stay";
     EXPECT_EQ(session.LastAnalysis()->ranges->Bands.size(), bands);
+}
+
+// Without a page, the session judges the rows against the band as they are appended, starts
+// over when the rows are replaced, and its report carries what a page would print.
+TEST(SessionExcursions, JudgedAsRowsArriveAndPrintedFromTheSession) {
+    LocaleScope german(germanLocale());
+    MemorySettingsBackend store;
+    TGlobalVars settings(store);
+    MeasurementSession session(settings);
+    TMessungInfo& m = session.Document();
+    m.SetChannelCount(2);
+    m.GetChannel(0)->DeviceChannel = 1;
+    m.GetChannel(1)->DeviceChannel = 2;
+    TReferenzInfo ref; // 19.0 to 21.0 °C for a minute
+    ref.AddRow({0, 200, 10, 10, 1});
+    ref.AddRow({60000, 200, 10, 10, 1});
+
+    ASSERT_TRUE(session.AppendSourceRow({0, 250, 200})); // before the band: judged when set
+    QSignalSpy reset(&session, &MeasurementSession::excursionsReset);
+    QSignalSpy judged(&session, &MeasurementSession::excursionsJudged);
+    session.SetToleranceBand(ToleranceBand(ref));
+    EXPECT_EQ(reset.count(), 1);
+    ASSERT_NE(session.Excursions(), nullptr);
+    ASSERT_EQ(session.Excursions()->Excursions().size(), 1u);
+    EXPECT_TRUE(session.Excursions()->Excursions()[0].open);
+
+    struct Step {
+        quint32 time, first, second;
+        bool left, turned;
+        std::vector<int> ended;
+    };
+    const Step steps[] = {
+        {1000, 200, 200, false, true, {0}}, // channel 1 comes back
+        {2000, 200, 230, true, true, {}},   // channel 2 leaves
+        {3000, 200, 230, false, false, {}}, // nothing changes
+        {4000, 150, 200, true, true, {1}},  // one leaves as the other comes back
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.time);
+        judged.clear();
+        ASSERT_TRUE(session.AppendSourceRow({step.time, step.first, step.second}));
+        ASSERT_EQ(judged.count(), 1);
+        const auto j = judged.at(0).at(0).value<MeasurementSession::Judged>();
+        EXPECT_EQ(j.left, step.left);
+        EXPECT_EQ(j.turned, step.turned);
+        EXPECT_EQ(j.ended, step.ended);
+    }
+    EXPECT_EQ(session.Excursions()->Excursions(), FindExcursions(m, ToleranceBand(ref)));
+
+    session.SetChannelColor(1, Qt::magenta);
+    ReportInput report = session.Report(QImage());
+    ASSERT_EQ(report.curves.size(), 2);
+    EXPECT_EQ(report.curves[0].color, ChannelColor(0));
+    EXPECT_EQ(report.curves[1].color, QColor(Qt::magenta));
+    ASSERT_TRUE(report.excursions);
+    EXPECT_EQ(report.excursions->size(), 3u);
+
+    // Emptied and filled anew: every excursion is found again from the new rows.
+    m.ClearRows();
+    reset.clear();
+    ASSERT_TRUE(session.AppendSourceRow({0, 200, 200}));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_TRUE(session.Excursions()->Excursions().empty());
+
+    session.SetToleranceBand(std::nullopt);
+    EXPECT_EQ(session.Excursions(), nullptr);
+    EXPECT_FALSE(session.Report(QImage()).excursions) << "no band shown, no list printed";
 }
 
 } // namespace
