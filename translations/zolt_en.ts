@@ -100,6 +100,69 @@
     </message>
 </context>
 <context>
+    <name>ChartView</name>
+    <message>
+        <source>Zeit [s]</source>
+        <translation>Time [s]</translation>
+    </message>
+    <message>
+        <source>Temperatur [°C]</source>
+        <translation>Temperature [°C]</translation>
+    </message>
+    <message>
+        <source>Legende:</source>
+        <translation>Legend:</translation>
+    </message>
+    <message>
+        <source>10 sek.</source>
+        <translation>10 sec.</translation>
+    </message>
+    <message>
+        <source>5 min.</source>
+        <translation>5 min.</translation>
+    </message>
+    <message>
+        <source>Temp. beginnt  bei  0 °C</source>
+        <translation>Temp. starts at 0 °C</translation>
+    </message>
+    <message>
+        <source>Ansicht</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Farbe ändern</source>
+        <translation>Change Color</translation>
+    </message>
+    <message>
+        <source>Messreihe löschen</source>
+        <translation>Delete Curve</translation>
+    </message>
+    <message>
+        <source>Vergleichen mit…</source>
+        <translation>Compare with…</translation>
+    </message>
+    <message>
+        <source>Zeitfenster: [%1 s]</source>
+        <translation>Time window: [%1 s]</translation>
+    </message>
+    <message>
+        <source>Die Messung &quot;%1&quot; enthält keine Werte, die verglichen werden könnten.</source>
+        <translation>The measurement &quot;%1&quot; holds no values that could be compared.</translation>
+    </message>
+    <message>
+        <source>Die gewählten Marker gibt es nicht mehr.</source>
+        <translation>The chosen markers no longer exist.</translation>
+    </message>
+    <message>
+        <source>Vergleich mit %1, um %2 s verschoben</source>
+        <translation>Compared with %1, shifted by %2 s</translation>
+    </message>
+    <message>
+        <source>Vergleich entfernen</source>
+        <translation>Remove comparison</translation>
+    </message>
+</context>
+<context>
     <name>CursorView</name>
     <message>
         <source>%1 °C</source>
@@ -1824,10 +1887,6 @@ No discards the values, Cancel asks again at the next start.</translation>
         <translation>Info</translation>
     </message>
     <message>
-        <source>Zeitfenster: [%1 s]</source>
-        <translation>Time window: [%1 s]</translation>
-    </message>
-    <message>
         <source>Eine neue Messung überschreibt die Werte der aktuellen Messung.
 Wollen Sie jetzt eine neue Messung starten?</source>
         <translation>A new measurement overwrites the values of the current measurement.
@@ -1878,44 +1937,8 @@ Do you want to start a new measurement now?</translation>
         <translation>Analyze the measured curve</translation>
     </message>
     <message>
-        <source>Zeit [s]</source>
-        <translation>Time [s]</translation>
-    </message>
-    <message>
-        <source>Temperatur [°C]</source>
-        <translation>Temperature [°C]</translation>
-    </message>
-    <message>
-        <source>Legende:</source>
-        <translation>Legend:</translation>
-    </message>
-    <message>
-        <source>10 sek.</source>
-        <translation>10 sec.</translation>
-    </message>
-    <message>
-        <source>5 min.</source>
-        <translation>5 min.</translation>
-    </message>
-    <message>
-        <source>Temp. beginnt  bei  0 °C</source>
-        <translation>Temp. starts at 0 °C</translation>
-    </message>
-    <message>
-        <source>Ansicht</source>
-        <translation>View</translation>
-    </message>
-    <message>
         <source>Analyse</source>
         <translation>Analysis</translation>
-    </message>
-    <message>
-        <source>Farbe ändern</source>
-        <translation>Change Color</translation>
-    </message>
-    <message>
-        <source>Messreihe löschen</source>
-        <translation>Delete Curve</translation>
     </message>
     <message>
         <source>Umbenennen</source>
@@ -1988,22 +2011,6 @@ Do you want to start a new measurement now?</translation>
     <message>
         <source>Vergleichen mit…</source>
         <translation>Compare with…</translation>
-    </message>
-    <message>
-        <source>Die Messung &quot;%1&quot; enthält keine Werte, die verglichen werden könnten.</source>
-        <translation>The measurement &quot;%1&quot; holds no values that could be compared.</translation>
-    </message>
-    <message>
-        <source>Die gewählten Marker gibt es nicht mehr.</source>
-        <translation>The chosen markers no longer exist.</translation>
-    </message>
-    <message>
-        <source>Vergleich mit %1, um %2 s verschoben</source>
-        <translation>Compared with %1, shifted by %2 s</translation>
-    </message>
-    <message>
-        <source>Vergleich entfernen</source>
-        <translation>Remove comparison</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,7 @@
 
 #include "model/excursions.h"
 
-#include "views/chart_gestures.h"
+#include "views/chart_view.h"
 #include "views/cursor_view.h"
 
 #include "analysis/analyse_info.h"
@@ -65,36 +65,6 @@
 
 #include <cmath>
 
-namespace {
-// Curve list items: the name in the curve's colour, the check box as usual.
-class CurveItemDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const QColor color = opt.palette.color(QPalette::Text);
-        const QString text = opt.text;
-        opt.palette = option.palette;
-        opt.text.clear();
-        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
-        painter->save();
-        painter->setPen(opt.state & QStyle::State_Selected
-                            ? opt.palette.color(QPalette::HighlightedText)
-                            : color);
-        painter->drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
-        painter->restore();
-    }
-};
-
-QString secondsText(double seconds) {
-    return QLocale().toString(seconds, 'f', 2);
-}
-} // namespace
-
 bool MessungHost::EditAnalysisRanges(TAnalyseInfo&, QWidget*) {
     return false;
 }
@@ -127,7 +97,7 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     pctrlMain = new QTabWidget(this);
     pctrlMain->setObjectName(QStringLiteral("pctrlMain"));
     pctrlMain->setTabPosition(QTabWidget::South);
-    pctrlMain->addTab(BuildChartPage(), tr("Diagramm"));
+    BuildChartPage();
     FValueView = new ValueListView(*FSession);
     pctrlMain->addTab(FValueView, tr("Daten"));
     connect(FValueView, &ValueListView::renameRequested, this,
@@ -144,21 +114,9 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
 
     BuildToolbar();
 
-    FTimeWindowMs = tbarTimewindow->value();
-    lblTimeWindow->setText(tr("Zeitfenster: [%1 s]").arg(secondsText(FTimeWindowMs / 1000.0)));
-    InitAxes();
-    SetAutoScale(false);
-    // Analysis bands lie between the grid and the curves.
-    chValues->addLayer(QStringLiteral("bands"), chValues->layer(QStringLiteral("grid")),
-                       QCustomPlot::limAbove);
-
     MeasurementSession* session = FSession.get();
-    connect(session, &MeasurementSession::rowsAppended, this, &TMessungFrame::RowsAppended);
     connect(session, &MeasurementSession::statusText, this, &TMessungFrame::SetStatusText);
     connect(session, &MeasurementSession::channelsChanged, this, &TMessungFrame::BuildChannelViews);
-    connect(session, &MeasurementSession::channelRenamed, this, &TMessungFrame::ChannelRenamed);
-    connect(session, &MeasurementSession::channelColorChanged, this,
-            &TMessungFrame::ChannelColorChanged);
     connect(session, &MeasurementSession::readoutDone, this, [this](const TZoltResult& result) {
         ShowWholeMeasurement();
         // An empty memory is told in the status line; failures have had their message box.
@@ -184,7 +142,7 @@ void TMessungFrame::RunningChanged(bool running) {
 // until the page itself goes.
 TMessungFrame::~TMessungFrame() {
     // The views go before the session: nothing it says on the way out reaches them.
-    FSession->disconnect(this);
+    FSession->disconnect();
     if (FSession->IsRunning()) FSession->Stop(true);
     if (FGiveUpRows) FSession->Acquisition().DiscardJournal();
     FSession.reset();
@@ -206,20 +164,10 @@ void TMessungFrame::StartMeasurement() {
                            Dialogs::Answer::No))
         return;
     ClearMeasurement();
-    // A new run opens in the window the user chose, not in the span of the rows shown
-    // before (a read-out's whole length, say).
-    FTrackBarByProgram = true;
-    tbarTimewindow->setValue(static_cast<int>(
-        std::clamp<qint64>(FChosenWindowMs, tbarTimewindow->minimum(), tbarTimewindow->maximum())));
-    SetTimeWindow(FChosenWindowMs);
-    FTrackBarByProgram = false;
+    FChartView->ShowNewRun();
     // The markers of the overwritten run would stand over the new curves.
     FMeasurement->SetMarkerCount(0);
     HideMarkers();
-    if (!FAutoScale) {
-        FWindowStart = 0;
-        chValues->xAxis->setRange(0, FTimeWindowMs / 1000.0);
-    }
     FMeasurement->StartTime = toOleDate(QDateTime::currentDateTime());
     FInfoView->ShowStart();
     FSession->Start();
@@ -241,12 +189,12 @@ void TMessungFrame::RewriteRows(const QString& label, const std::function<void()
     // draw nothing, the list shows the lines in view as they were, and whatever else reads
     // rows or their ranges skips until the refresh below.
     FRowsRewriting = true;
-    for (TRowCurve* g : FSeries)
-        g->suspend();
+    FChartView->Suspend();
     FValueView->Suspend();
     FCursorView->Suspend();
     RunLong(label, work);
     FRowsRewriting = false;
+    FChartView->Resume();
     FValueView->Resume();
     FCursorView->Resume();
     const WaitCursor cursor;
@@ -374,145 +322,27 @@ void TMessungFrame::BuildToolbar() {
     BuildMarkerButtons();
 }
 
-QWidget* TMessungFrame::BuildChartPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tabChart"));
-    auto* split = new QHBoxLayout(page);
-    split->setContentsMargins(2, 2, 2, 2);
-
-    auto* left = new QVBoxLayout;
-    chValues = new QCustomPlot(page);
-    chValues->setObjectName(QStringLiteral("chValues"));
-    chValues->setMinimumSize(300, 200);
-    chValues->setNoAntialiasingOnDrag(true);
-    StyleTemperatureChart(chValues);
-    chValues->xAxis->setLabel(tr("Zeit [s]"));
-    chValues->yAxis->setLabel(tr("Temperatur [°C]"));
-    left->addWidget(BuildCursorPanel(page));
-    left->addWidget(chValues, 1);
-    ChartScrollBar = new QScrollBar(Qt::Horizontal, page);
-    ChartScrollBar->setObjectName(QStringLiteral("ChartScrollBar"));
-    ChartScrollBar->setSingleStep(300);
-    ChartScrollBar->setPageStep(3000);
-    left->addWidget(ChartScrollBar);
-    split->addLayout(left, 1);
-
-    connect(chValues->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-            [this](const QCPRange& range) {
-                if (!FAutoScale) FWindowStart = range.lower;
-                UpdateScrollBar();
-            });
-    connect(ChartScrollBar, &QScrollBar::valueChanged, this, [this](int position) {
-        if (FAutoScale) return;
-        const double span = chValues->xAxis->range().size();
-        const double seconds = static_cast<double>(position) * FScrollUnitMs / 1000.0;
-        chValues->xAxis->setRange(seconds, seconds + span);
-        FWindowStart = seconds;
-        chValues->replot(QCustomPlot::rpQueuedReplot);
-    });
-    ChartGestures::Callbacks gestures;
-    gestures.timeAxisChanged = [this] {
-        FChosenWindowMs = std::llround(chValues->xAxis->range().size() * 1000);
-        SetTimeWindow(FChosenWindowMs);
-    };
-    gestures.undoZoom = [this] { ShowWholeMeasurement(); };
-    FGestures = new ChartGestures(chValues, gestures);
-    // Zoomed here rather than by the plot: the plot connects its own zoom anew at every mode
-    // change, after this handler, so the window read here would be the one before the zoom.
-    connect(chValues->selectionRect(), &QCPSelectionRect::accepted, this,
-            [this](const QRect& rect, QMouseEvent*) { FGestures->rectangleDone(rect); });
-    connect(chValues, &QCustomPlot::mouseDoubleClick, this, [this] { ShowWholeMeasurement(); });
-
-    // Right side: display and analysis tabs.
-    auto* side = new QTabWidget(page);
-    side->setDocumentMode(true);
-    side->setFixedWidth(270);
-    auto* display = new QWidget;
-    display->setObjectName(QStringLiteral("tabDisplay"));
-    auto* dl = new QVBoxLayout(display);
-    dl->addWidget(new QLabel(tr("Legende:")));
-    lvCurves = new QListWidget(display);
-    lvCurves->setObjectName(QStringLiteral("lvCurves"));
-    lvCurves->setContextMenuPolicy(Qt::CustomContextMenu);
-    lvCurves->setItemDelegate(new CurveItemDelegate(lvCurves));
-    // The same ground as the plot, so the white and yellow channel names stay readable.
-    lvCurves->setStyleSheet(
-        QStringLiteral("QListWidget { background: %1; }").arg(kPlotBackground.name()));
-    dl->addWidget(lvCurves, 1);
-    lblTimeWindow = new QLabel(display);
-    lblTimeWindow->setObjectName(QStringLiteral("lblTimeWindow"));
-    dl->addWidget(lblTimeWindow);
-    tbarTimewindow = new QSlider(Qt::Horizontal, display);
-    tbarTimewindow->setObjectName(QStringLiteral("tbarTimewindow"));
-    tbarTimewindow->setRange(10000, 300000);
-    tbarTimewindow->setSingleStep(1000);
-    tbarTimewindow->setPageStep(10000);
-    tbarTimewindow->setValue(10000);
-    dl->addWidget(tbarTimewindow);
-    auto* ends = new QHBoxLayout;
-    ends->addWidget(new QLabel(tr("10 sek.")));
-    ends->addStretch(1);
-    ends->addWidget(new QLabel(tr("5 min.")));
-    dl->addLayout(ends);
-    chkTempMinFix = new QCheckBox(tr("Temp. beginnt  bei  0 °C"), display);
-    chkTempMinFix->setObjectName(QStringLiteral("chkTempMinFix"));
-    chkTempMinFix->setChecked(true);
-    dl->addWidget(chkTempMinFix);
-    BuildCursorControls(display, dl);
-    side->addTab(display, tr("Ansicht"));
-
+void TMessungFrame::BuildChartPage() {
+    FChartView = new ChartView(*FSession);
+    pctrlMain->addTab(FChartView, tr("Diagramm"));
+    FChartView->SetTopPanel(BuildCursorPanel(FChartView));
+    BuildCursorControls(FChartView->sideTabs()->widget(0), FChartView->displayLayout());
     FAnalysisView = new AnalysisView(*FSession);
-    side->addTab(FAnalysisView, tr("Analyse"));
-    split->addWidget(side);
-
-    connect(tbarTimewindow, &QSlider::valueChanged, this, [this](int position) {
-        if (FTrackBarByProgram) return;
-        FChosenWindowMs = position;
-        SetTimeWindow(position);
+    FChartView->sideTabs()->addTab(FAnalysisView, tr("Analyse"));
+    connect(FChartView, &ChartView::autoScaleChanged, this, [this](bool on) {
+        if (btnMeasurementAutoscale && btnMeasurementAutoscale->isChecked() != on)
+            btnMeasurementAutoscale->defaultAction()->setChecked(on);
     });
-    connect(chkTempMinFix, &QCheckBox::toggled, this, [this] {
-        if (!FAutoScale) return;
-        ApplyTemperatureAxis();
-        chValues->replot();
-    });
-    connect(lvCurves, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (TRowCurve* g = series(item->data(Qt::UserRole).toInt())) {
-            g->setVisible(item->checkState() == Qt::Checked);
-            chValues->replot(QCustomPlot::rpQueuedReplot);
-        }
-    });
-    connect(lvCurves, &QListWidget::itemChanged, this, &TMessungFrame::OverlayItemChanged);
-    connect(lvCurves, &QListWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (OverlayMenu(pos)) return;
-        QMenu menu(this);
-        menu.setObjectName(QStringLiteral("popLegend"));
-        QAction* color = menu.addAction(tr("Farbe ändern"));
-        menu.addSeparator();
-        QAction* del = menu.addAction(tr("Messreihe löschen"));
-        const bool selected = lvCurves->currentItem() && !IsOverlayItem(lvCurves->currentItem());
-        color->setEnabled(selected);
-        del->setEnabled(selected);
-        menu.addSeparator();
-        QAction* compare = menu.addAction(ActionIcon(36), tr("Vergleichen mit…"));
-        QAction* chosen = menu.exec(lvCurves->viewport()->mapToGlobal(pos));
-        if (chosen == color) ChangeSelectedSeriesColor();
-        if (chosen == del) DeleteSelectedSeries();
-        if (chosen == compare) CompareWith();
-    });
-    return page;
+    connect(FChartView, &ChartView::deleteChannelRequested, this,
+            [this] { DeleteSelectedSeries(); });
+    connect(FChartView, &ChartView::compareRequested, this, [this] { CompareWith(); });
 }
 
 // ---------------------------------------------------------------- info page
 
 void TMessungFrame::CommitInfoFields() {
     FInfoView->Commit();
-    UpdateChartTitle();
-}
-
-void TMessungFrame::UpdateChartTitle() {
-    if (auto* title = qobject_cast<QCPTextElement*>(chValues->plotLayout()->element(0, 0)))
-        title->setText(FMeasurement->Title.isEmpty() ? QStringLiteral(" ") : FMeasurement->Title);
-    chValues->replot(QCustomPlot::rpQueuedReplot);
+    FChartView->UpdateTitle();
 }
 
 void TMessungFrame::SetStatusText(const QString& text) {
@@ -526,61 +356,14 @@ void TMessungFrame::ClearMeasurement() {
     FCursorView->RowsReplaced();
     FSession->Acquisition().DiscardJournal();
     FValueView->model()->setLineCount(0);
-    lvCurves->clear();
-    RebuildOverlayViews(); // a run laid over the page stays for the next measurement
     FAnalysisView->ClearChannels();
     UpdateExcursions();
-    for (TRowCurve* g : FSeries)
-        g->rebuild();
-    FHaveData = false;
-    // The next measurement starts with the default temperature range, not at the bottom a
-    // freezer run left behind.
-    chValues->yAxis->setRange(0, 10);
-    ApplyTemperatureAxis();
-    chValues->replot();
-}
-
-void TMessungFrame::AppendPoint(int series, double x, double y) {
-    if (series >= FSeries.size()) return;
-    FSeries[series]->sync();
-    if (!FHaveData) {
-        FDataMinX = FDataMaxX = x;
-        FDataMinY = FDataMaxY = y;
-        FHaveData = true;
-    } else {
-        FDataMinX = std::min(FDataMinX, x);
-        FDataMaxX = std::max(FDataMaxX, x);
-        FDataMinY = std::min(FDataMinY, y);
-        FDataMaxY = std::max(FDataMaxY, y);
-    }
+    FChartView->RowsCleared();
 }
 
 void TMessungFrame::HandleDataRow(const TDataRow& source) {
     // The curves draw from the rows: only a row the measurement took is drawn.
     FSession->AppendSourceRow(source);
-}
-
-void TMessungFrame::RowsAppended(int first, int count) {
-    const TMessungInfo& m = *FMeasurement;
-    const int channels = m.ChannelCount();
-    for (int r = first; r < first + count; ++r) {
-        const quint32* row = m.RowData(r);
-        const double x = row[0] / 1000.0;
-        for (int i = 0; i < channels; ++i)
-            AppendPoint(i, x, CellValue(row[i + 1]) / 10.0);
-    }
-    if (!FAutoScale) {
-        if (!FSeries.isEmpty() && !FSeries[0]->data()->isEmpty()) {
-            const double newest = (FSeries[0]->data()->constEnd() - 1)->key;
-            if (newest > chValues->xAxis->range().upper)
-                chValues->xAxis->setRange(newest - FTimeWindowMs / 1000.0, newest);
-        }
-        RescaleValueAxis();
-    } else {
-        UpdateAutoRanges();
-    }
-    FWindowStart = chValues->xAxis->range().lower;
-    chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // ---------------------------------------------------------------- analysis
@@ -591,30 +374,8 @@ void TMessungFrame::PrepareAnalysis() {
 }
 
 void TMessungFrame::RunAnalysis() {
-    if (FSession->RunAnalysis()) {
-        const AnalysisResult* result = &*FSession->LastAnalysis()->ranges;
-        for (int i = chValues->itemCount() - 1; i >= 0; --i)
-            if (chValues->item(i)->property("tag").toInt() == 10) chValues->removeItem(i);
-        chValues->replot();
-        for (const AnalysisBand& band : result->Bands) {
-            auto* rect = new QCPItemRect(chValues);
-            rect->setProperty("tag", 10);
-            rect->setLayer(QStringLiteral("bands"));
-            rect->setClipToAxisRect(true);
-            rect->topLeft->setTypeX(QCPItemPosition::ptPlotCoords);
-            rect->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
-            rect->bottomRight->setTypeX(QCPItemPosition::ptPlotCoords);
-            rect->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
-            rect->topLeft->setCoords(band.Start, 0);
-            rect->bottomRight->setCoords(band.End, 1);
-            QColor c = FromColorRef(band.Color);
-            c.setAlphaF((100 - band.Transparency) / 100.0);
-            rect->setPen(Qt::NoPen);
-            rect->setBrush(c);
-            rect->setSelectable(false);
-        }
-    }
-    chValues->replot();
+    // The chart draws the bands, the analysis tab the results (see analysisChanged).
+    FSession->RunAnalysis();
 }
 
 QString TMessungFrame::maxTemperatureText() const {

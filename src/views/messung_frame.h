@@ -16,6 +16,7 @@
 
 class AlarmView;
 class AnalysisView;
+class ChartView;
 class ChartGestures;
 class CursorView;
 class InfoView;
@@ -131,9 +132,6 @@ public:
     // One delivered row: device columns mapped to channels, appended to the measurement at
     // once, then drawn and listed.
     void HandleDataRow(const TDataRow& source);
-    // Rows [first, first + count) came into the measurement: chart, value list, alarm and
-    // axes follow them once for the whole batch.
-    void RowsAppended(int first, int count);
 
     // Chart and list.
     void InitAxes();
@@ -144,7 +142,6 @@ public:
     void SetAutoScale(bool on);
     void SetTimeWindow(qint64 spanMs);
     void ShowWholeMeasurement();
-    void CreateReferenceSeries();
     void LoadReferenceSeries();
     // Shows or hides the tolerance band; with no reference loaded yet, one is chosen first.
     void ShowReference(bool on);
@@ -157,7 +154,7 @@ public:
     // The measurement as an Excel 2007 workbook or CSV (the save dialog offers both, `format`
     // first), with the band while it is shown; opened afterwards.
     void ExportSpreadsheet(SheetFormat format);
-    bool referenceShown() const { return FShowReference; }
+    bool referenceShown() const;
     // Tolerance alarm: the excursions from the shown band, judged again from all rows (band
     // shown, changed, or the rows reloaded) or row by row as they arrive.
     void UpdateExcursions();
@@ -188,20 +185,20 @@ public:
     QString maxTemperatureText() const;
 
     // Test access to the widgets.
-    QCustomPlot* chart() const { return chValues; }
+    QCustomPlot* chart() const;
     QTableView* valueList() const;
     ValueListModel* valueModel() const;
-    QListWidget* curveList() const { return lvCurves; }
-    QSlider* timeWindowBar() const { return tbarTimewindow; }
-    QLabel* timeWindowLabel() const { return lblTimeWindow; }
+    QListWidget* curveList() const;
+    QSlider* timeWindowBar() const;
+    QLabel* timeWindowLabel() const;
     QStatusBar* statusBar() const { return StatusBar; }
     QTabWidget* pages() const { return pctrlMain; }
-    bool autoScale() const { return FAutoScale; }
+    bool autoScale() const;
     bool isRunning() const { return FRunning; }
     TAcquisition& acquisition();
-    qint64 timeWindowMs() const { return FTimeWindowMs; }
-    QScrollBar* scrollBar() const { return ChartScrollBar; }
-    double windowStart() const { return FWindowStart; }
+    qint64 timeWindowMs() const;
+    QScrollBar* scrollBar() const;
+    double windowStart() const;
     // A channel's curve; the reference band's edges by their names.
     TRowCurve* series(int index) const;
     QCPGraph* seriesByName(const QString& name) const;
@@ -210,13 +207,9 @@ public:
 
     // Curve list popup operations on the selected item.
     void ChangeSelectedSeriesColor();
-    // A channel's chosen colour on its curve and in the curve list.
-    void ChannelColorChanged(int channel);
     void DeleteSelectedSeries();
     // Header click of the value list (column 0 does nothing).
     void RenameColumn(int column);
-    // A channel's new name in the curve list, the chart and the analysis channels.
-    void ChannelRenamed(int channel);
     // Replaces the extraction dialog (tests): channel index and tolerance text, or nothing.
     using ExtractDialog = std::function<std::optional<std::pair<int, QString>>(const QStringList&)>;
     void SetExtractDialog(ExtractDialog dialog) { FExtractDialog = std::move(dialog); }
@@ -258,8 +251,8 @@ public:
     bool AddOverlay(const TMessungInfo& source, const QString& name,
                     const OverlayAlignment& alignment);
     void RemoveOverlay(int id);
-    int overlayCount() const { return static_cast<int>(FOverlays.size()); }
-    const RunOverlay& overlay(int index) const { return *FOverlays[index]; }
+    int overlayCount() const;
+    const RunOverlay& overlay(int index) const;
     static bool IsOverlayItem(const QListWidgetItem* item);
 
     // "Vorlage bearbeiten": the list of users in the text editor window.
@@ -277,29 +270,6 @@ protected:
     void RunningChanged(bool running);
     // Takes the reference over again when the page it came from has changed since.
     void FollowReferenceSource();
-    void UpdateChartTitle();
-    void UpdateScrollBar();
-    void UpdateAutoRanges();
-    void ApplyTemperatureAxis();
-    void AppendPoint(int series, double x, double y);
-    // Keeps every shown point inside the temperature axis, with a few pixels above the top.
-    void RescaleValueAxis();
-    // The lowest temperature drawn: the curves and, while shown, the band's lower edge.
-    std::optional<double> LowestShown() const;
-    // The only place overlay curves are made.
-    TRowCurve* AddOverlayCurve(const TMessungInfo& run, int channel, double keyOffsetSeconds,
-                               const QPen& pen);
-    // Curves and list entries of every overlay anew (after the channel views were rebuilt).
-    void RebuildOverlayViews();
-    // Times and temperatures the shown overlay curves cover: x = time, y = temperature.
-    std::optional<QRectF> OverlayExtent() const;
-    // The curve list's popup on an overlay entry; false when the entry is a channel.
-    bool OverlayMenu(const QPoint& pos);
-    void OverlayItemChanged(QListWidgetItem* item);
-    // Axes and scroll bar after overlays came, went, or were shown or hidden.
-    void OverlaysChanged();
-    // The time window bar's position for a measurement's time range.
-    static int TrackBarPosition(quint32 timeMax, quint32 timeMin);
 
     MessungHost& host_;
     std::unique_ptr<MeasurementSession> FSession;
@@ -310,37 +280,14 @@ protected:
     // Set while a worker rewrites the rows: what reads them waits for RewriteRows to end.
     bool FRowsRewriting = false;
     bool FGiveUpRows = false;
-    bool FAutoScale = false;
     bool FShowReference = false;
-    qint64 FTimeWindowMs = 10000;
-    // The window last chosen with the slider or a zoom; a new measurement starts in it.
-    qint64 FChosenWindowMs = 10000;
-    ChartGestures* FGestures = nullptr;
-    double FWindowStart = 0;
-    // Set while the program itself moves the time window bar.
-    bool FTrackBarByProgram = false;
-    // Data extent of the drawn points, for the automatic axes.
-    double FDataMinX = 0, FDataMaxX = 0, FDataMaxY = 0, FDataMinY = 0;
-    bool FHaveData = false;
-    // Milliseconds per step of the scroll bar (more than 1 past 24.8 days).
-    qint64 FScrollUnitMs = 1;
 
     QToolBar* tbarMessung = nullptr;
     QStatusBar* StatusBar = nullptr;
     QTabWidget* pctrlMain = nullptr;
-    QCustomPlot* chValues = nullptr;
-    QScrollBar* ChartScrollBar = nullptr;
-    QListWidget* lvCurves = nullptr;
-    QLabel* lblTimeWindow = nullptr;
-    QSlider* tbarTimewindow = nullptr;
-    QCheckBox* chkTempMinFix = nullptr;
     QToolButton* btnMeasurementAutoscale = nullptr;
     QToolButton* btnMeasurementInterpolate = nullptr;
     QToolButton* btnRefDisplay = nullptr;
-    AnalysisView* FAnalysisView = nullptr;
-    ValueListView* FValueView = nullptr;
-    QVector<TRowCurve*> FSeries;
-    QPointer<QCPGraph> FRefUpper, FRefLower;
     ExtractDialog FExtractDialog;
     SelectRefDialog FSelectDialog;
     PrintDialog FPrintDialog;
@@ -348,17 +295,17 @@ protected:
     QPointer<ReferencePage> FReferenceSource;
     quint64 FReferenceRevision = 0;
 
+    // The views the page is made of (Qt children of the page).
+    ChartView* FChartView = nullptr;
+    ValueListView* FValueView = nullptr;
+    InfoView* FInfoView = nullptr;
+    AnalysisView* FAnalysisView = nullptr;
     MarkerView* FMarkerView = nullptr;
     CursorView* FCursorView = nullptr;
-    std::vector<std::unique_ptr<RunOverlay>> FOverlays;
-    int FNextOverlayId = 1;
-    bool FOverlayItemsByProgram = false;
-    InfoView* FInfoView = nullptr;
     AlarmView* FAlarmView = nullptr;
 
 private:
     void BuildAlarmViews();
-    void MarkChannelsOutside(const QList<int>& channels);
     void ShowExcursionInChart(const Excursion& excursion);
 
     void BuildToolbar();
@@ -367,6 +314,6 @@ private:
     void BuildCursorControls(QWidget* display, QVBoxLayout* layout);
     void AddMarkerNow();
     bool TypingIntoField() const;
-    QWidget* BuildChartPage();
+    void BuildChartPage();
     QToolButton* addActionButton(const QString& actionName, const QString& hint);
 };

@@ -1,4 +1,5 @@
 // The page's cursors (see CursorView) and the keys the page takes from the main window.
+#include "views/chart_view.h"
 #include "views/cursor_view.h"
 #include "views/messung_frame.h"
 
@@ -16,16 +17,17 @@ QWidget* TMessungFrame::BuildCursorPanel(QWidget* page) {
     CursorView::Hooks hooks;
     // Hidden curves leave the figures between the cursors.
     hooks.channelShown = [this](int channel) {
-        return channel < ChannelItemCount() && lvCurves->item(channel)->checkState() == Qt::Checked;
+        return channel < ChannelItemCount() &&
+               curveList()->item(channel)->checkState() == Qt::Checked;
     };
-    hooks.autoScale = [this] { return FAutoScale; };
-    FCursorView = new CursorView(*FSession, host_.settings(), chValues, std::move(hooks), this);
+    hooks.autoScale = [this] { return FChartView->autoScale(); };
+    FCursorView = new CursorView(*FSession, host_.settings(), chart(), std::move(hooks), this);
     return FCursorView->BuildPanels(page);
 }
 
 void TMessungFrame::BuildCursorControls(QWidget* display, QVBoxLayout* layout) {
     FCursorView->BuildControls(display, layout);
-    connect(lvCurves, &QListWidget::itemChanged, FCursorView, &CursorView::ChannelsShownChanged);
+    connect(curveList(), &QListWidget::itemChanged, FCursorView, &CursorView::ChannelsShownChanged);
 }
 
 void TMessungFrame::SetCursorOn(bool on) {
@@ -102,7 +104,7 @@ bool TMessungFrame::HandleKeyDown(int key, Qt::KeyboardModifiers, bool) {
     // through lists and fields as usual.
     if ((key == Qt::Key_Left || key == Qt::Key_Right) && FCursorView->on() && !TypingIntoField() &&
         pctrlMain->currentIndex() == 0) {
-        chValues->setFocus();
+        chart()->setFocus();
         FCursorView->StartMoving(key == Qt::Key_Right);
         return true;
     }
@@ -117,7 +119,7 @@ bool TMessungFrame::HandleKeyUp(int key, Qt::KeyboardModifiers, bool autoRepeat)
     }
     if ((key == Qt::Key_Left || key == Qt::Key_Right) && FCursorView->moving()) {
         if (autoRepeat) return true;
-        chValues->setFocus();
+        chart()->setFocus();
         FCursorView->StopMoving();
         return true;
     }

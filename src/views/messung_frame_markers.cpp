@@ -3,7 +3,7 @@
 #include "views/messung_frame.h"
 
 void TMessungFrame::BuildMarkerButtons() {
-    FMarkerView = new MarkerView(*FSession, chValues, tbarMessung, this);
+    FMarkerView = new MarkerView(*FSession, chart(), tbarMessung, this);
     connect(FMarkerView, &MarkerView::statusText, this, &TMessungFrame::SetStatusText);
 }
 

@@ -4,18 +4,12 @@
 #include "report/report_data.h"
 #include "report/template_report_job.h"
 #include "session/measurement_session.h"
+#include "views/chart_view.h"
 #include "views/messung_frame.h"
-#include "views/report_chart.h"
 #include "views/report_windows.h"
 
-#include <qcustomplot.h>
-
 ReportInput TMessungFrame::ReportData() {
-    QList<QCPGraph*> bands;
-    for (QCPGraph* g : {FRefUpper.data(), FRefLower.data()})
-        if (g) bands << g;
-    return FSession->Report(
-        ReportChartPicture(chValues, bands, kReportChartSize, kReportChartScale));
+    return FSession->Report(FChartView->ReportPicture());
 }
 
 void TMessungFrame::PrintMeasurement(bool dataPage) {
