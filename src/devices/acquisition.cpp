@@ -308,6 +308,11 @@ void TAcquisition::AttachDevice(TZolt* device, bool usb) {
         Received(row);
     };
     device_->OnStatusText = [this](const QString& text) { Status(text); };
+    device_->OnProgress = [this](int percent) {
+        Here([this, percent] {
+            if (cb_.OnProgress) cb_.OnProgress(percent);
+        });
+    };
     device_->OnBusy = [this](bool busy) {
         Here([this, busy] {
             if (cb_.OnBusy) cb_.OnBusy(busy);

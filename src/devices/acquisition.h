@@ -45,6 +45,8 @@ public:
         std::function<void(const TZoltResult& result)> OnReadoutDone;
         // A blocking operation begins or ends (busy cursor).
         std::function<void(bool busy)> OnBusy;
+        // How far a memory read-out has come, in percent.
+        std::function<void(int percent)> OnProgress;
     };
     // Creates the device for a type (0, 1: USB; 2: serial), initialised. Called on the device
     // thread for USB types, where the device then lives.

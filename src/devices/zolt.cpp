@@ -85,6 +85,7 @@ QString TZolt::TimeLimitText() {
 
 void TZolt::ShowProgress(int percent) {
     LastProgress.store(percent);
+    if (OnProgress) OnProgress(percent);
     ShowStatusText(ProgressText(percent));
 }
 

@@ -55,6 +55,8 @@ public:
     DataHandler OnData;
     // Text for the status line, e.g. the read-out progress.
     TextHandler OnStatusText;
+    // How far a memory read-out has come, in percent (with its status text).
+    std::function<void(int percent)> OnProgress;
     // A synchronous operation that blocks the user interface begins (true) or ends.
     BusyHandler OnBusy;
     // The device ended a running acquisition on its own (connection lost). The reason has

@@ -36,6 +36,7 @@ MeasurementSession::MeasurementSession(TGlobalVars& settings, TAcquisition::Devi
         Q_EMIT readoutDone(result);
     };
     cb.OnBusy = [this](bool on) { Q_EMIT busy(on); };
+    cb.OnProgress = [this](int percent) { Q_EMIT progress(percent); };
     acquisition_ =
         std::make_unique<TAcquisition>(*document_, settings_, std::move(cb), std::move(factory));
 }

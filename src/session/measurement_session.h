@@ -106,6 +106,8 @@ Q_SIGNALS:
     void readoutDone(const TZoltResult& result);
     // A blocking device operation begins or ends.
     void busy(bool on);
+    // How far a memory read-out has come, in percent.
+    void progress(int percent);
     // The analysis ran; its results are in LastAnalysis().
     void analysisChanged();
     // The band was shown, changed or hidden, or the rows were replaced: every excursion

@@ -478,7 +478,6 @@ void ChartView::ShowExcursion(const Excursion& e) {
     chValues->replot(QCustomPlot::rpQueuedReplot);
 }
 
-
 void ChartView::SetTopPanel(QWidget* panel) {
     left_->insertWidget(0, panel);
 }

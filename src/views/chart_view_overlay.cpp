@@ -51,7 +51,7 @@ int ChartView::ChannelItemCount() const {
 }
 
 bool ChartView::AddOverlay(const TMessungInfo& source, const QString& name,
-                               const OverlayAlignment& alignment) {
+                           const OverlayAlignment& alignment) {
     if (source.RowCount() == 0 || source.ChannelCount() == 0) {
         dialogs().info(
             tr("Die Messung \"%1\" enthält keine Werte, die verglichen werden könnten.").arg(name));
@@ -95,8 +95,8 @@ void ChartView::RemoveOverlay(int id) {
     OverlaysChanged();
 }
 
-TRowCurve* ChartView::AddOverlayCurve(const TMessungInfo& run, int channel,
-                                          double keyOffsetSeconds, const QPen& pen) {
+TRowCurve* ChartView::AddOverlayCurve(const TMessungInfo& run, int channel, double keyOffsetSeconds,
+                                      const QPen& pen) {
     // Below the layer of the page's own curves: the run being looked at stays on top.
     if (!chValues->layer(kOverlayLayer))
         chValues->addLayer(kOverlayLayer, chValues->layer(QStringLiteral("main")),

@@ -121,7 +121,13 @@ TEST_F(SessionTest, UsbReadOutRunsOffTheUiThreadAndCancelKeepsItsRows) {
         QStringList texts;
         QObject::connect(&session, &MeasurementSession::statusText,
                          [&](const QString& text) { texts << text; });
+        QList<int> percents;
+        QObject::connect(&session, &MeasurementSession::progress,
+                         [&](int percent) { percents << percent; });
         ASSERT_EQ(session.Start(), TAcquisition::Outcome::ReadOut);
+        ASSERT_FALSE(percents.isEmpty());
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << "progress only rises";
+        EXPECT_EQ(percents.last(), 100);
         EXPECT_TRUE(session.Acquisition().Result())
             << session.Acquisition().Result().message.toStdString();
         EXPECT_EQ(session.Document().RowCount(), 32000);
