@@ -446,7 +446,7 @@ int main(int argc, char** argv) {
             for (const auto& b : batches) {
                 page->Measurement().Title = QString::fromLatin1(b.caption).chopped(5);
                 fillFurnaceRun(page->Measurement(), b.scale, b.slower, b.late);
-                page->Measurement().AddMarker(static_cast<qint32>((60 + b.late) * 1000),
+                page->Measurement().AddMarker(static_cast<quint32>((60 + b.late) * 1000),
                                               QStringLiteral("Tür zu"));
                 page->RefreshFromMeasurement(true);
                 tabs->setTabText(tabs->currentIndex(), QString::fromLatin1(b.caption));
