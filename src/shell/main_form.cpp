@@ -712,8 +712,9 @@ void TMainForm::DeleteMeasurement() {
 void TMainForm::ClearMeasurement() {
     TMessungFrame* page = ActiveMeasurementPage();
     if (!page) return;
+    // Nothing brings the rows back: "Nein" is the default.
     if (dialogs().confirm(tr("Wollen Sie die Messwerte der aktuellen Messung wirklich leeren?"),
-                          Dialogs::Answer::Yes, Dialogs::Owner::MainWindow))
+                          Dialogs::Answer::No, Dialogs::Owner::MainWindow))
         page->ClearMeasurement();
 }
 

@@ -15,7 +15,9 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QProcess>
 #include <QSlider>
 #include <QStatusBar>
@@ -134,6 +136,43 @@ TEST_F(FlowTest, ClosingARunningPageStopsItThenAsksAboutItsRows) {
     trigger("actMeasurementClose");
     EXPECT_EQ(form->pages()->count(), 1);
     QTest::qWait(300); // no row may reach the closed page
+}
+
+// "Messwerte leeren" during a run empties the rows; the channels go on in the curve list,
+// where they can still be hidden and recoloured, and in the analysis.
+TEST_F(FlowTest, ClearingWhileMeasuringKeepsTheCurveList) {
+    form->settings().SetZoltType(1);
+    form->settings().SetMeasInterval(100);
+    trigger("actMeasurementStart");
+    ASSERT_TRUE(page()->isRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page()->Measurement().RowCount() >= 2; }, 10000));
+    QListWidget* curves = page()->curveList();
+    curves->item(1)->setCheckState(Qt::Unchecked);
+
+    dialogs.answer(Dialogs::Answer::Yes);
+    trigger("actMeasurementClear");
+    EXPECT_LE(page()->Measurement().RowCount(), 1);
+    ASSERT_EQ(curves->count(), 3);
+    const char* names[] = {"Kanal 1", "Kanal 2", "Kanal 5"};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(curves->item(c)->text(), names[c]);
+    EXPECT_EQ(curves->item(1)->checkState(), Qt::Unchecked) << "hidden stays hidden";
+    EXPECT_FALSE(page()->series(1)->visible());
+    EXPECT_EQ(page()->findChild<QComboBox*>("comboChannel")->count(), 3);
+
+    const int rows = page()->Measurement().RowCount();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page()->Measurement().RowCount() >= rows + 2; }, 10000));
+    EXPECT_EQ(page()->series(0)->data()->size(), page()->Measurement().RowCount());
+    curves->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(page()->series(0)->visible());
+    curves->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(page()->series(1)->visible());
+    curves->setCurrentRow(2);
+    dialogs.color(QColor(0x12, 0x34, 0x56));
+    page()->ChangeSelectedSeriesColor();
+    EXPECT_EQ(page()->series(2)->pen().color(), QColor(0x12, 0x34, 0x56));
+    trigger("actMeasurementStop");
 }
 
 TEST_F(FlowTest, MemoryReadOutOfThe31814) {

@@ -284,6 +284,23 @@ int main(int argc, char** argv) {
                 qunsetenv(name);
             continue;
         }
+        if (shot == QLatin1String("clearedrun")) {
+            // "Messwerte leeren" in the middle of a run: the curves start again, the curve
+            // list keeps its channels (one of them hidden before).
+            form.action(QStringLiteral("actMeasurementNew"))->trigger();
+            form.settings().SetZoltType(1);
+            form.settings().SetZoltMode(0);
+            form.settings().SetMeasInterval(200);
+            form.action(QStringLiteral("actMeasurementStart"))->trigger();
+            TMessungFrame* page = form.ActiveMeasurementPage();
+            QTest::qWait(4000);
+            page->curveList()->item(1)->setCheckState(Qt::Unchecked);
+            page->ClearMeasurement();
+            QTest::qWait(4000);
+            save(&form, out, QStringLiteral("clearedrun%1.png").arg(suffix));
+            form.action(QStringLiteral("actMeasurementStop"))->trigger();
+            continue;
+        }
         if (shot == QLatin1String("markers")) {
             // Events marked with the space bar while the logger measures.
             form.action(QStringLiteral("actMeasurementNew"))->trigger();
