@@ -1828,6 +1828,12 @@ No discards the values, Cancel asks again at the next start.</translation>
         <source>Wiederhergestellt: %1 Werte</source>
         <translation>Recovered: %1 values</translation>
     </message>
+    <message>
+        <source>Die Messung &quot;%1&quot; läuft noch.
+Wollen Sie sie stoppen?</source>
+        <translation>The measurement &quot;%1&quot; is still running.
+Do you want to stop it?</translation>
+    </message>
 </context>
 <context>
     <name>TManageMarkersForm</name>
