@@ -35,6 +35,14 @@
         <source>%1 außerhalb des Toleranzbands seit %2</source>
         <translation>%1 outside the tolerance band since %2</translation>
     </message>
+    <message>
+        <source>%1 seit %2</source>
+        <translation>%1 since %2</translation>
+    </message>
+    <message>
+        <source>%1 Kanäle außerhalb des Toleranzbands: %2</source>
+        <translation>%1 channels outside the tolerance band: %2</translation>
+    </message>
 </context>
 <context>
     <name>AnalysisJson</name>
