@@ -35,6 +35,14 @@
         <source>%1 außerhalb des Toleranzbands seit %2</source>
         <translation>%1 outside the tolerance band since %2</translation>
     </message>
+    <message>
+        <source>%1 seit %2</source>
+        <translation>%1 since %2</translation>
+    </message>
+    <message>
+        <source>%1 Kanäle außerhalb des Toleranzbands: %2</source>
+        <translation>%1 channels outside the tolerance band: %2</translation>
+    </message>
 </context>
 <context>
     <name>AnalysisJson</name>
@@ -1827,6 +1835,12 @@ No discards the values, Cancel asks again at the next start.</translation>
     <message>
         <source>Wiederhergestellt: %1 Werte</source>
         <translation>Recovered: %1 values</translation>
+    </message>
+    <message>
+        <source>Die Messung &quot;%1&quot; läuft noch.
+Wollen Sie sie stoppen?</source>
+        <translation>The measurement &quot;%1&quot; is still running.
+Do you want to stop it?</translation>
     </message>
 </context>
 <context>

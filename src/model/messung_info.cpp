@@ -320,7 +320,7 @@ void TMessungInfo::SetMarkerCount(int n) {
     markers_.resize(n);
 }
 
-int TMessungInfo::AddMarker(qint32 time, const QString& text) {
+int TMessungInfo::AddMarker(quint32 time, const QString& text) {
     if (MarkerCount() >= kMaxMarkers) return -1;
     TMarkerInfo m;
     m.Time = time;

@@ -65,7 +65,7 @@ public:
     TMarkerInfo* GetMarker(int index);
     const TMarkerInfo* GetMarker(int index) const;
     void SetMarkerCount(int n);
-    int AddMarker(qint32 time, const QString& text);
+    int AddMarker(quint32 time, const QString& text);
     void DeleteMarker(int index);
     void MoveMarker(int from, int to);
 

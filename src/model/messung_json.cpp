@@ -283,11 +283,12 @@ QString MessungFromJson(const QByteArray& json, TMessungInfo& m) {
         const QJsonObject mk = markers[i].toObject();
         double time = 0;
         QString text;
-        if (!in.integer(mk.value(QLatin1String("Time")), -2147483648.0, 2147483647.0,
+        // Times past 24.8 days were once printed as negative numbers: the same 32 bits.
+        if (!in.integer(mk.value(QLatin1String("Time")), -2147483648.0, 4294967295.0,
                         where + QStringLiteral(".Time"), time) ||
             !in.string(mk, "Text", text))
             return in.error;
-        m.AddMarker(static_cast<qint32>(time), text);
+        m.AddMarker(static_cast<quint32>(time < 0 ? time + 4294967296.0 : time), text);
     }
 
     m.ReserveRows(static_cast<int>(rows.size()));

@@ -124,25 +124,26 @@ ChannelSpan TRangeStats::Between(int channel, qint64 fromMs, qint64 toMs) const 
 
     auto value = [&](int row) { return static_cast<double>(m_.GetValue(row, channel)); };
     auto time = [&](int row) { return static_cast<double>(m_.GetTime(row)); };
-    // The curve at an instant inside the rows: on the segment that ends at the first row
-    // after it (a at the very end has none: it is the last row itself).
-    auto at = [&](qint64 ms) {
-        const int r = UpperRow(ms);
-        if (r >= n) return value(n - 1);
-        return Lerp(time(r - 1), value(r - 1), time(r), value(r), static_cast<double>(ms));
-    };
-    const double fa = at(a), fb = at(b);
-    Accumulator acc;
-    acc.value(Rounded(fa));
-    acc.value(Rounded(fb));
+    // Where rows share a time the curve jumps there. The span starts with the curve just
+    // after a: on the segment that ends at the first row after a (a at the very end has
+    // none: it is the last row itself).
+    const int lo = UpperRow(a); // first row after a
+    const double fa =
+        lo >= n ? value(n - 1)
+                : Lerp(time(lo - 1), value(lo - 1), time(lo), value(lo), static_cast<double>(a));
     if (a == b) {
-        span.Min = acc.min;
-        span.Max = acc.max;
+        span.Min = span.Max = Rounded(fa);
         span.Mean = Rounded(fa);
         return span;
     }
-    const int lo = UpperRow(a);     // first row after a
-    const int hi = UpperRow(b - 1); // first row at or after b
+    // It ends with the curve just before b: on the segment that ends at the first row at
+    // or after b, whatever rows follow at b itself.
+    const int hi = UpperRow(b - 1); // first row at or after b (a < b, so 0 < hi < n)
+    const double fb =
+        Lerp(time(hi - 1), value(hi - 1), time(hi), value(hi), static_cast<double>(b));
+    Accumulator acc;
+    acc.value(Rounded(fa));
+    acc.value(Rounded(fb));
     if (lo >= hi) {
         acc.area = (fa + fb) * static_cast<double>(b - a);
     } else {
@@ -225,6 +226,12 @@ ChannelSpan TRangeStats::BetweenByWalking(const TMessungInfo& m, int channel, qi
         const double t0 = m.GetTime(j), t1r = m.GetTime(j + 1);
         const double v0 = m.GetValue(j, channel), v1 = m.GetValue(j + 1, channel);
         const double lo = std::max<double>(t0, a), hi = std::min<double>(t1r, b);
+        if (t0 == t1r && a < t0 && t0 < b) {
+            // Rows sharing a time inside the span: the curve jumps, through both values.
+            acc.value(static_cast<qint32>(v0));
+            acc.value(static_cast<qint32>(v1));
+            continue;
+        }
         if (!(t0 < t1r) || !(lo < hi)) continue;
         const double f0 = Lerp(t0, v0, t1r, v1, lo), f1 = Lerp(t0, v0, t1r, v1, hi);
         acc.value(Rounded(f0));

@@ -148,7 +148,7 @@ bool decodeDocument(const char* data, qsizetype size, JournalDocument& d) {
     const quint16 markers = r.get<quint16>();
     for (quint16 i = 0; i < markers && r.ok(); ++i) {
         JournalDocument::Marker m;
-        m.Time = r.get<qint32>();
+        m.Time = r.get<quint32>();
         m.Text = r.string();
         d.Markers.push_back(std::move(m));
     }
@@ -227,7 +227,7 @@ QByteArray RecoveryJournal::EncodeDocument(const JournalDocument& d) {
     }
     put16(payload, static_cast<quint16>(std::min<std::size_t>(d.Markers.size(), 0xFFFF)));
     for (std::size_t i = 0; i < d.Markers.size() && i < 0xFFFF; ++i) {
-        put32(payload, static_cast<quint32>(d.Markers[i].Time));
+        put32(payload, d.Markers[i].Time);
         putString(payload, d.Markers[i].Text);
     }
     QByteArray out;

@@ -33,7 +33,7 @@ struct JournalHeader {
 // channel names and markers. Journaled whole at each change; the last one read counts.
 struct JournalDocument {
     struct Marker {
-        qint32 Time = 0;
+        quint32 Time = 0;
         QString Text;
         bool operator==(const Marker&) const = default;
     };

@@ -30,19 +30,24 @@
 #include "shell/languages.h"
 #include "views/action_icons.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -77,6 +82,13 @@ QString measurementState(const TMessungInfo& m) {
 }
 const char* const kSavedState = "savedState";
 
+// Escape typed into a field belongs to the field (it may undo the typing there).
+bool typingIntoField(const QWidget* focus) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(focus)) return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus) ||
+           qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus);
+}
+
 } // namespace
 
 TMainForm::TMainForm() : TMainForm(Options()) {}
@@ -97,6 +109,12 @@ TMainForm::TMainForm(const Options& options) : FChooseLanguage(options.chooseLan
     pctrlMain = new QTabWidget(this);
     pctrlMain->setObjectName(QStringLiteral("pctrlMain"));
     pctrlMain->setDocumentMode(true);
+    // "Messung stoppen" is for the page in front: enabled while that page measures.
+    connect(pctrlMain, &QTabWidget::currentChanged, this, [this] {
+        TMessungFrame* page = ActiveMeasurementPage();
+        if (QAction* stop = action(QStringLiteral("actMeasurementStop")))
+            stop->setEnabled(page && page->isRunning());
+    });
     setCentralWidget(pctrlMain);
     resize(800, 600);
 
@@ -211,10 +229,11 @@ void TMainForm::CreateActions() {
          }},
         {"actMeasurementStart", "Messung", 11,
          page([](TMessungFrame* p) { p->StartMeasurement(); })},
-        // Stop ends the one acquisition that runs, whichever page is in front.
+        // Stop ends the acquisition of the page in front; a page that does not measure has
+        // nothing to stop.
         {"actMeasurementStop", "Messung", 2,
          [this] {
-             if (TMessungFrame* p = MeasuringPage() ? MeasuringPage() : ActiveMeasurementPage())
+             if (TMessungFrame* p = ActiveMeasurementPage(); p && p->isRunning())
                  p->StopMeasurement();
          }},
         {"actMeasurementSave", "Messung", 4, [this] { SaveMeasurement(false); }},
@@ -471,14 +490,6 @@ TMessungFrame* TMainForm::ActiveMeasurementPage() const {
         ViewOf(pctrlMain->currentIndex(), QString::fromLatin1(kMeasurementPrefix)));
 }
 
-TMessungFrame* TMainForm::MeasuringPage() const {
-    for (int i = 0; i < pctrlMain->count(); ++i) {
-        auto* p = qobject_cast<TMessungFrame*>(ViewOf(i, QString::fromLatin1(kMeasurementPrefix)));
-        if (p && p->isRunning()) return p;
-    }
-    return nullptr;
-}
-
 TReferenzFrame* TMainForm::ActiveReferencePage() const {
     return qobject_cast<TReferenzFrame*>(
         ViewOf(pctrlMain->currentIndex(), QString::fromLatin1(kReferencePrefix)));
@@ -572,8 +583,15 @@ void TMainForm::CloseActiveTab() {
 
 bool TMainForm::MayCloseActivePage() {
     if (TMessungFrame* page = ActiveMeasurementPage()) {
-        // Rows that arrive after the question would be lost unasked.
-        if (page->acquisition().IsRunning()) page->acquisition().Stop(true);
+        // A running acquisition is stopped only when the user says so. It stops before the
+        // question about saving: rows that arrived after it would be lost unasked.
+        if (page->acquisition().IsRunning()) {
+            if (!dialogs().confirm(tr("Die Messung \"%1\" läuft noch.\nWollen Sie sie stoppen?")
+                                       .arg(pctrlMain->tabText(pctrlMain->currentIndex())),
+                                   Dialogs::Answer::No, Dialogs::Owner::MainWindow))
+                return false;
+            page->acquisition().Stop(true);
+        }
         page->GiveUpRowsOnClose(false);
         if (page->property(kSavedState).toString() == measurementState(page->Measurement())) {
             page->GiveUpRowsOnClose(true);
@@ -712,8 +730,9 @@ void TMainForm::DeleteMeasurement() {
 void TMainForm::ClearMeasurement() {
     TMessungFrame* page = ActiveMeasurementPage();
     if (!page) return;
+    // Nothing brings the rows back: "Nein" is the default.
     if (dialogs().confirm(tr("Wollen Sie die Messwerte der aktuellen Messung wirklich leeren?"),
-                          Dialogs::Answer::Yes, Dialogs::Owner::MainWindow))
+                          Dialogs::Answer::No, Dialogs::Owner::MainWindow))
         page->ClearMeasurement();
 }
 
@@ -836,7 +855,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape) {
-        // Escape in a reference cell cancels the typing, not the program.
+        // Escape in a field or a reference cell cancels the typing, not the program; the
+        // field's parents are offered the key again, so the focus decides.
+        if (typingIntoField(QApplication::focusWidget()))
+            return QMainWindow::eventFilter(watched, event);
         if (TReferenzFrame* page = ActiveReferencePage(); page && page->IsEditingCell())
             return QMainWindow::eventFilter(watched, event);
         close(); // asks about each unsaved page first

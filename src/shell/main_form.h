@@ -54,8 +54,6 @@ public:
                                               QWidget* parent) override;
 
     TMessungFrame* ActiveMeasurementPage() const;
-    // The page whose acquisition runs, if any.
-    TMessungFrame* MeasuringPage() const;
     TReferenzFrame* ActiveReferencePage() const;
     TMessungFrame* NewMeasurementPage();
     TReferenzFrame* NewReferencePage();

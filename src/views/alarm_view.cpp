@@ -8,16 +8,38 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 const QColor kAlarmRed(200, 0, 0);
+
+// The alarm in the status line: however many channels it names, it takes the room the line
+// has and ends in "…" where the text is longer; the whole text is its tool tip. It never
+// asks for more room than a few characters, so no message widens the window.
+class AlarmLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().averageCharWidth() * 12, QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+        style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(),
+                              shown, foregroundRole());
+    }
+};
 } // namespace
 
 AlarmView::AlarmView(MeasurementSession& session, TGlobalVars& settings, QWidget* parent)
-    : QWidget(parent), session_(session), settings_(settings), label_(new QLabel(this)),
+    : QWidget(parent), session_(session), settings_(settings), label_(new AlarmLabel(this)),
       list_(new QTableWidget(0, 4, this)), openCells_(new QTimer(this)),
       beep_([] { QApplication::beep(); }) {
     setObjectName(QStringLiteral("pnlExcursions"));
@@ -131,10 +153,22 @@ void AlarmView::ShowAlarm() {
     for (int c = 0; watcher && c < m.ChannelCount(); ++c)
         if (const Excursion* e = watcher->Current(c)) {
             outside << c;
-            texts << tr("%1 außerhalb des Toleranzbands seit %2")
-                         .arg(m.GetChannel(c)->Name, ExcursionTexts::Elapsed(e->startMs));
+            texts
+                << tr("%1 seit %2").arg(m.GetChannel(c)->Name, ExcursionTexts::Elapsed(e->startMs));
         }
-    label_->setText(texts.join(QStringLiteral("; ")));
-    label_->setVisible(!texts.isEmpty());
+    // The count first: it stays in sight when the names do not fit.
+    QString text;
+    if (outside.size() == 1) {
+        const Excursion* e = watcher->Current(outside.front());
+        text = tr("%1 außerhalb des Toleranzbands seit %2")
+                   .arg(m.GetChannel(outside.front())->Name, ExcursionTexts::Elapsed(e->startMs));
+    } else if (outside.size() > 1) {
+        text = tr("%1 Kanäle außerhalb des Toleranzbands: %2")
+                   .arg(outside.size())
+                   .arg(texts.join(QStringLiteral("; ")));
+    }
+    label_->setText(text);
+    label_->setToolTip(text);
+    label_->setVisible(!text.isEmpty());
     Q_EMIT channelsOutside(outside);
 }

@@ -54,10 +54,6 @@ void AnalysisView::SetChannels() {
     if (channel_->count() > 0) channel_->setCurrentIndex(0);
 }
 
-void AnalysisView::ClearChannels() {
-    channel_->clear();
-}
-
 void AnalysisView::ShowResults() {
     maxTemperature_->setText(session_.MaxTemperatureText());
     maxRise_->setText(session_.MaxRiseText());

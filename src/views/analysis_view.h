@@ -16,7 +16,6 @@ public:
 
     // The document's channels to choose from, the first chosen.
     void SetChannels();
-    void ClearChannels();
     QTreeWidget* tree() const { return tree_; }
 
 private:

@@ -540,7 +540,8 @@ void ChartView::TakeExtent() {
 }
 
 void ChartView::RowsCleared() {
-    lvCurves->clear();
+    // The channels stay, and so do their entries in the curve list (shown or hidden, in
+    // their colours): a running measurement goes on drawing them.
     RebuildOverlayViews(); // a run laid over the page stays for the next measurement
     for (TRowCurve* g : FSeries)
         g->rebuild();

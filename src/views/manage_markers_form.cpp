@@ -79,14 +79,14 @@ bool MarkerListModel::setData(const QModelIndex& index, const QVariant& value, i
     }
     case kTime: {
         const double ms = std::round(ParseNumber(text) * 1000.0);
-        if (ms > std::numeric_limits<qint32>::max()) {
+        if (ms > std::numeric_limits<quint32>::max()) {
             dialogs().error(
                 tr("\"%1\" ist als Zeit zu groß; höchstens %2 s sind möglich.")
                     .arg(text,
-                         QLocale().toString(std::numeric_limits<qint32>::max() / 1000.0, 'f', 2)));
+                         QLocale().toString(std::numeric_limits<quint32>::max() / 1000.0, 'f', 2)));
             return false;
         }
-        marker->Time = static_cast<qint32>(ms);
+        marker->Time = static_cast<quint32>(ms);
         break;
     }
     case kText:
@@ -180,7 +180,7 @@ void TManageMarkersForm::Focus(int row) {
     vstMarker->setCurrentIndex(FModel->index(row, column));
 }
 
-void TManageMarkersForm::Append(qint32 timeMs) {
+void TManageMarkersForm::Append(quint32 timeMs) {
     if (FMeasurement.AddMarker(timeMs, tr("Unbenannt")) < 0)
         dialogs().info(
             tr("Eine Messung kann höchstens %1 Marker haben.").arg(TMessungInfo::kMaxMarkers));
@@ -190,8 +190,8 @@ void TManageMarkersForm::Add() {
     const int count = FMeasurement.MarkerCount();
     const int focused = FocusedRow();
     const qint64 last = count == 0 ? 0 : FMeasurement.GetMarker(count - 1)->Time;
-    Append(
-        static_cast<qint32>(std::min<qint64>(last + kStepMs, std::numeric_limits<qint32>::max())));
+    Append(static_cast<quint32>(
+        std::min<qint64>(last + kStepMs, std::numeric_limits<quint32>::max())));
     FModel->Reload();
     Focus(focused);
 }
@@ -202,10 +202,10 @@ void TManageMarkersForm::Insert() {
         Add();
         return;
     }
-    const qint32 a = FMeasurement.GetMarker(focused)->Time;
-    const qint32 b = focused == 0 ? 0 : FMeasurement.GetMarker(focused - 1)->Time;
+    const qint64 a = FMeasurement.GetMarker(focused)->Time;
+    const qint64 b = focused == 0 ? 0 : FMeasurement.GetMarker(focused - 1)->Time;
     const int count = FMeasurement.MarkerCount();
-    Append(static_cast<qint32>(b + (static_cast<qint64>(a) - b) / 2));
+    Append(static_cast<quint32>(b + (a - b) / 2));
     if (FMeasurement.MarkerCount() > count) FMeasurement.MoveMarker(count, focused);
     FModel->Reload();
     Focus(focused);

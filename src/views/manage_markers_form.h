@@ -49,7 +49,7 @@ protected:
 
 private:
     int FocusedRow() const;
-    void Append(qint32 timeMs);
+    void Append(quint32 timeMs);
     void Focus(int row);
 
     TMessungInfo& FMeasurement;

@@ -63,7 +63,7 @@ QCPLayer* layerOf(QCustomPlot* chart, const QString& name, const QString& neighb
 }
 } // namespace
 
-int DrawMarker(QCustomPlot* chart, qint32 timeMs, const QString& text, bool withCaption) {
+int DrawMarker(QCustomPlot* chart, quint32 timeMs, const QString& text, bool withCaption) {
     // Lines behind the curves, captions in front of them.
     QCPLayer* behind =
         layerOf(chart, QStringLiteral("markers"), QStringLiteral("main"), QCustomPlot::limBelow);

@@ -81,7 +81,7 @@ void MarkerView::Edit() {
 bool MarkerView::AddNow() {
     TMessungInfo& m = session_.Document();
     const int rows = m.RowCount();
-    const qint32 time = rows > 0 ? static_cast<qint32>(m.GetTime(rows - 1)) : 0;
+    const quint32 time = rows > 0 ? m.GetTime(rows - 1) : 0;
     if (m.AddMarker(time, tr("Unbenannt")) < 0) {
         Q_EMIT statusText(
             tr("Eine Messung kann höchstens %1 Marker haben.").arg(TMessungInfo::kMaxMarkers));

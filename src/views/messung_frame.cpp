@@ -356,7 +356,6 @@ void TMessungFrame::ClearMeasurement() {
     FCursorView->RowsReplaced();
     FSession->Acquisition().DiscardJournal();
     FValueView->model()->setLineCount(0);
-    FAnalysisView->ClearChannels();
     UpdateExcursions();
     FChartView->RowsCleared();
 }

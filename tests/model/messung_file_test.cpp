@@ -73,7 +73,7 @@ void fillSample(TMessungInfo& m, int channels = 3, int rows = 20) {
         k.ChannelFlag = static_cast<quint8>(c % 2);
         m.SetChannel(c, k);
     }
-    m.AddMarker(-5, QStringLiteral("vor dem Start"));
+    m.AddMarker(3000000000u, QStringLiteral("nach 34 Tagen")); // past a signed count
     m.AddMarker(1500, QStringLiteral("Tür auf"));
     std::mt19937 rng(7);
     for (int r = 0; r < rows; ++r) {

@@ -71,7 +71,7 @@ TEST(MessungJson, RoundTripGivesTheSameFileBytes) {
         for (int c = 0; c < channels; ++c)
             m.SetChannel(c, TKanalInfo{QStringLiteral("K%1").arg(c), static_cast<quint16>(rng()),
                                        static_cast<quint8>(rng())});
-        m.AddMarker(static_cast<qint32>(rng()), fromWin1252(allBytes.mid(round * 10, 10)));
+        m.AddMarker(static_cast<quint32>(rng()), fromWin1252(allBytes.mid(round * 10, 10)));
         for (int r = 0; r < round; ++r) {
             TDataRow row(channels + 2, 1);
             for (int i = 0; i <= channels; ++i)
@@ -100,7 +100,8 @@ TEST(MessungJson, RefusesWhatItCannotRepresent) {
         "{\"StartTimeOle\": 1, \"Channels\": [{}], \"Rows\": [[1, 2.5]]}",
         "{\"StartTimeOle\": 1, \"Channels\": [{}], \"Rows\": [[1, 4294967296]]}",
         "{\"StartTimeOle\": 1, \"Channels\": [{\"DeviceChannel\": 65536}]}",
-        "{\"StartTimeOle\": 1, \"Markers\": [{\"Time\": 2147483648}]}",
+        "{\"StartTimeOle\": 1, \"Markers\": [{\"Time\": 4294967296}]}",
+        "{\"StartTimeOle\": 1, \"Markers\": [{\"Time\": -2147483649}]}",
         "{\"StartTimeOle\": 1, \"Markers\": 3}",
     };
     for (const char* json : cases) {
@@ -132,6 +133,33 @@ TEST(MessungJson, ReadingsAroundZeroKeepTheirSign) {
     EXPECT_EQ(back.RowTable(), m.RowTable());
     EXPECT_EQ(back.ValueMin, m.ValueMin);
     EXPECT_EQ(MessungToJson(back, true), json);
+}
+
+// Marker times run as far as the rows' (49.7 days); a negative time, as times past 24.8 days
+// were once printed, reads back as the same 32 bits.
+TEST(MessungJson, MarkerTimesPastTwentyFiveDays) {
+    struct Case {
+        const char* time;
+        quint32 read;
+        const char* written;
+    } cases[] = {
+        {"2147483648", 2147483648u, "2147483648"},
+        {"4294967295", 4294967295u, "4294967295"},
+        {"-1294967296", 3000000000u, "3000000000"},
+        {"-1", 4294967295u, "4294967295"},
+        {"1500", 1500u, "1500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        TMessungInfo m;
+        ASSERT_EQ(MessungFromJson(QByteArray("{\"StartTimeOle\": 1, \"Markers\": [{\"Time\": ") +
+                                      c.time + "}]}",
+                                  m),
+                  QString());
+        ASSERT_EQ(m.MarkerCount(), 1);
+        EXPECT_EQ(m.GetMarker(0)->Time, c.read);
+        EXPECT_TRUE(MessungToJson(m, false).contains(QByteArray("{\"Time\": ") + c.written + ","));
+    }
 }
 
 // Found by the fuzzer: a start time of -0.0 came back from the JSON as 0, so the JSON of

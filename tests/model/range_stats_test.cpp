@@ -77,11 +77,76 @@ TEST(RangeStats, FiguresOfAHandMadeCurve) {
     EXPECT_EQ(stats.ValueAt(0, 30000), 100);
 }
 
+// Rows that share a time make the curve jump there. At the ends of the span the curve counts
+// as it is just inside (after the first cursor, before the second); a jump between the
+// cursors counts with both its values. The fast path and the walk must both say so.
+TEST(RangeStats, RowsSharingATime) {
+    struct Row {
+        quint32 ms;
+        qint32 value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        qint64 from, to;
+        qint32 min, max;
+        double mean;
+    } cases[] = {
+        // 0 ms 0,0 °C, 100 ms 10,0 °C, 100 ms 0,0 °C: the curve rises to 10,0 and drops at
+        // its end.
+        {"drop at the second cursor", {{0, 0}, {100, 100}, {100, 0}}, 50, 150, 50, 100, 75},
+        {"drop at the last row", {{0, 0}, {100, 100}, {100, 0}}, 0, 100, 0, 100, 50},
+        {"rise at the first cursor", {{0, 0}, {0, 100}, {100, 100}}, 0, 100, 100, 100, 100},
+        {"rise at the first cursor, later",
+         {{0, 0}, {50, 0}, {50, 100}, {150, 0}},
+         50,
+         150,
+         0,
+         100,
+         50},
+        {"drop at the second cursor, rows after it",
+         {{0, 0}, {100, 100}, {100, 0}, {200, 0}},
+         50,
+         100,
+         50,
+         100,
+         75},
+        // A jump between the cursors: through 50,0 and down to -10,0 at 50 ms.
+        {"jump inside",
+         {{0, 0}, {50, 100}, {50, 500}, {50, -100}, {100, -100}},
+         0,
+         100,
+         -100,
+         500,
+         (25 * 100 - 100 * 50) / 100.0},
+        {"all rows at one time", {{100, 10}, {100, 20}, {100, 30}}, 0, 200, 30, 30, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMessungInfo m;
+        m.SetChannelCount(1);
+        for (const Row& r : c.rows)
+            addRow(m, r.ms, {r.value});
+        const TRangeStats stats(m);
+        const ChannelSpan fast = stats.Between(0, c.from, c.to);
+        const ChannelSpan walked = TRangeStats::BetweenByWalking(m, 0, c.from, c.to);
+        for (const ChannelSpan& s : {fast, walked}) {
+            EXPECT_TRUE(s.HasValues);
+            EXPECT_EQ(s.Min, c.min);
+            EXPECT_EQ(s.Max, c.max);
+            EXPECT_DOUBLE_EQ(s.Mean, c.mean);
+        }
+        expectSame(fast, walked);
+    }
+}
+
 // The block pyramid against the plain walk on random curves, random spans and rows added
-// between the questions (as during a measurement).
+// between the questions (as during a measurement). The later rounds let rows share their
+// time now and then and put the cursors on row times.
 TEST(RangeStats, PyramidAgreesWithWalkingTheRows) {
     std::mt19937 rng(15);
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 7; ++round) {
+        const bool sharedTimes = round >= 4;
         TMessungInfo m;
         const int channels = 1 + round % 3;
         m.SetChannelCount(channels);
@@ -96,14 +161,22 @@ TEST(RangeStats, PyramidAgreesWithWalkingTheRows) {
                     row.push_back(static_cast<quint32>(v + c * 7 - static_cast<int>(rng() % 15)));
                 row.push_back(1);
                 ASSERT_TRUE(m.AddRow(row));
-                t += 1 + rng() % 700;
+                t += sharedTimes && rng() % 4 == 0 ? 0 : 1 + rng() % 700;
                 v += static_cast<int>(rng() % 21) - 10;
             }
             const qint64 last = m.GetTime(m.RowCount() - 1);
             for (int q = 0; q < 40; ++q) {
-                const qint64 a = static_cast<qint64>(rng() % (last + 2000)) - 1000;
-                const qint64 b = q % 5 == 0 ? a + static_cast<qint64>(rng() % 3000)
-                                            : static_cast<qint64>(rng() % (last + 2000)) - 1000;
+                qint64 a = static_cast<qint64>(rng() % (last + 2000)) - 1000;
+                qint64 b = q % 5 == 0 ? a + static_cast<qint64>(rng() % 3000)
+                                      : static_cast<qint64>(rng() % (last + 2000)) - 1000;
+                if (sharedTimes && q % 2 == 1) {
+                    const auto rowTime = [&] {
+                        return static_cast<qint64>(m.GetTime(
+                            static_cast<int>(rng() % static_cast<unsigned>(m.RowCount()))));
+                    };
+                    a = rowTime();
+                    b = q % 4 == 1 ? rowTime() : b;
+                }
                 const int c = static_cast<int>(rng() % channels);
                 SCOPED_TRACE(testing::Message() << "rows " << m.RowCount() << " span " << a
                                                 << " .. " << b << " channel " << c);

@@ -187,7 +187,7 @@ TEST_F(SessionTest, AKilledRunComesBackWithItsMarkersAndNames) {
     ASSERT_EQ(session.Start(), TAcquisition::Outcome::Running);
     TMessungInfo& m = session.Document();
     ASSERT_TRUE(PumpUntil([&] { return m.RowCount() >= 3; }, 5000));
-    m.AddMarker(static_cast<qint32>(m.GetTime(1)), QStringLiteral("Tür zu"));
+    m.AddMarker(m.GetTime(1), QStringLiteral("Tür zu"));
     m.GetChannel(1)->Name = QStringLiteral("Werkstück");
     m.Title = QStringLiteral("Charge 17");
     m.User = QStringLiteral("Weber");
@@ -200,7 +200,7 @@ TEST_F(SessionTest, AKilledRunComesBackWithItsMarkersAndNames) {
     const TMessungInfo& back = *recovered;
     EXPECT_GE(back.RowCount(), 5);
     ASSERT_EQ(back.MarkerCount(), 1);
-    EXPECT_EQ(back.GetMarker(0)->Time, static_cast<qint32>(m.GetTime(1)));
+    EXPECT_EQ(back.GetMarker(0)->Time, m.GetTime(1));
     EXPECT_EQ(back.GetMarker(0)->Text, "Tür zu");
     ASSERT_EQ(back.ChannelCount(), 2);
     EXPECT_EQ(back.GetChannel(0)->Name, "Kanal 1");

@@ -15,7 +15,11 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QSlider>
 #include <QStatusBar>
@@ -23,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 class FlowTest : public ::testing::Test {
@@ -95,7 +101,8 @@ TEST_F(FlowTest, OnlineMeasurementFromStartToReopenedFile) {
     EXPECT_EQ(page()->Measurement().GetChannel(2)->Name, "Kanal 5");
 }
 
-TEST_F(FlowTest, ClosingARunningPageStopsItThenAsksAboutItsRows) {
+// "Messung stoppen" acts on the page in front, and only when it measures.
+TEST_F(FlowTest, StopIsForThePageInFront) {
     form->settings().SetZoltType(1);
     trigger("actMeasurementStart");
     ASSERT_NE(TAcquisition::Running(), nullptr);
@@ -105,35 +112,116 @@ TEST_F(FlowTest, ClosingARunningPageStopsItThenAsksAboutItsRows) {
     ASSERT_FALSE(dialogs.calls().empty());
     EXPECT_EQ(dialogs.last().text,
               "Es läuft bereits eine Messung. Bitte stoppen Sie diese zuerst.");
-    // Stop pressed on the second page ends the first page's measurement without a word.
+    // The second page measures nothing: nothing to stop there.
+    EXPECT_FALSE(form->action("actMeasurementStop")->isEnabled());
     const std::size_t before = dialogs.calls().size();
     trigger("actMeasurementStop");
-    EXPECT_EQ(TAcquisition::Running(), nullptr);
+    EXPECT_NE(TAcquisition::Running(), nullptr);
     EXPECT_EQ(dialogs.calls().size(), before);
+    form->pages()->setCurrentIndex(0);
+    EXPECT_TRUE(form->action("actMeasurementStop")->isEnabled());
+    trigger("actMeasurementStop");
+    EXPECT_EQ(TAcquisition::Running(), nullptr);
     EXPECT_TRUE(form->action("actMeasurementStart")->isEnabled());
     EXPECT_FALSE(form->action("actMeasurementStop")->isEnabled());
-    form->pages()->setCurrentIndex(0);
-    EXPECT_FALSE(page()->isRunning());
-    if (page()->Measurement().RowCount() > 0) dialogs.answer(Dialogs::Answer::Yes);
+}
+
+// Closing a page that measures (its close action, the window's, Escape, the language
+// switch) first asks whether to stop; anything but "Ja" leaves the run going. After "Ja"
+// the page asks about its rows like any unsaved page.
+TEST_F(FlowTest, ARunningPageStopsOnlyWhenTheUserSaysSo) {
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/zolt_en.qm",
+                            folder.path("zolt_en.qm")));
+    form->settings().SetZoltType(1);
     trigger("actMeasurementStart");
     ASSERT_NE(TAcquisition::Running(), nullptr);
     QTRY_VERIFY(page()->Measurement().RowCount() > 0);
-    // Closing stops first, then asks like any unsaved page: "Abbrechen" keeps the rows.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QString stopQuestion =
+        "Die Messung \"Neue Messung 0\" läuft noch.\nWollen Sie sie stoppen?";
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Schließen", [&] { trigger("actMeasurementClose"); }},
+        {"window", [&] { form->close(); }},
+        {"Escape",
+         [&] { QTest::keyClick(page()->findChild<QWidget*>("vstValues"), Qt::Key_Escape); }},
+        {"language", [&] { form->findChild<QAction*>("menuExtraLanguage")->trigger(); }}};
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "language")
+            dialogs.answer(Dialogs::Answer::Yes); // to closing all pages
+        dialogs.answer(Dialogs::Answer::No);
+        close();
+        EXPECT_EQ(dialogs.last().text, stopQuestion);
+        EXPECT_EQ(dialogs.last().defaultAnswer, Dialogs::Answer::No);
+        EXPECT_TRUE(page() && page()->isRunning());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->pages()->count(), 1);
+    }
+    const int rows = page()->Measurement().RowCount();
+    QTRY_VERIFY(page()->Measurement().RowCount() > rows);
+
+    // Escape typed into a field is the field's: nothing is asked, nothing closes.
+    auto* name = page()->findChild<QLineEdit*>("edtName");
+    page()->pages()->setCurrentIndex(2);
+    name->setFocus();
     const std::size_t asked = dialogs.calls().size();
-    dialogs.answer(Dialogs::Answer::Cancel);
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.calls().size(), asked);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(page()->isRunning());
+
+    // "Ja" stops; "Abbrechen" to saving then keeps the page with its rows.
+    dialogs.answer(Dialogs::Answer::Yes).answer(Dialogs::Answer::Cancel);
     trigger("actMeasurementClose");
     EXPECT_EQ(TAcquisition::Running(), nullptr);
-    ASSERT_EQ(dialogs.calls().size(), asked + 1);
     EXPECT_EQ(dialogs.last().text, "Die Messung \"Neue Messung 0\" wurde nicht gespeichert.\n"
                                    "Wollen Sie sie vor dem Schließen speichern?");
-    ASSERT_EQ(form->pages()->count(), 2);
-    const int rows = page()->Measurement().RowCount();
-    QTest::qWait(100);
-    EXPECT_EQ(page()->Measurement().RowCount(), rows) << "stopped before the question";
+    ASSERT_EQ(form->pages()->count(), 1);
+    const int kept = page()->Measurement().RowCount();
+    QTest::qWait(300);
+    EXPECT_EQ(page()->Measurement().RowCount(), kept) << "stopped before the question";
+    EXPECT_FALSE(form->action("actMeasurementStop")->isEnabled());
     dialogs.answer(Dialogs::Answer::No);
     trigger("actMeasurementClose");
-    EXPECT_EQ(form->pages()->count(), 1);
-    QTest::qWait(300); // no row may reach the closed page
+    EXPECT_EQ(form->pages()->count(), 0);
+}
+
+// "Messwerte leeren" during a run empties the rows; the channels go on in the curve list,
+// where they can still be hidden and recoloured, and in the analysis.
+TEST_F(FlowTest, ClearingWhileMeasuringKeepsTheCurveList) {
+    form->settings().SetZoltType(1);
+    form->settings().SetMeasInterval(100);
+    trigger("actMeasurementStart");
+    ASSERT_TRUE(page()->isRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page()->Measurement().RowCount() >= 2; }, 10000));
+    QListWidget* curves = page()->curveList();
+    curves->item(1)->setCheckState(Qt::Unchecked);
+
+    dialogs.answer(Dialogs::Answer::Yes);
+    trigger("actMeasurementClear");
+    EXPECT_LE(page()->Measurement().RowCount(), 1);
+    ASSERT_EQ(curves->count(), 3);
+    const char* names[] = {"Kanal 1", "Kanal 2", "Kanal 5"};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(curves->item(c)->text(), names[c]);
+    EXPECT_EQ(curves->item(1)->checkState(), Qt::Unchecked) << "hidden stays hidden";
+    EXPECT_FALSE(page()->series(1)->visible());
+    EXPECT_EQ(page()->findChild<QComboBox*>("comboChannel")->count(), 3);
+
+    const int rows = page()->Measurement().RowCount();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page()->Measurement().RowCount() >= rows + 2; }, 10000));
+    EXPECT_EQ(page()->series(0)->data()->size(), page()->Measurement().RowCount());
+    curves->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(page()->series(0)->visible());
+    curves->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(page()->series(1)->visible());
+    curves->setCurrentRow(2);
+    dialogs.color(QColor(0x12, 0x34, 0x56));
+    page()->ChangeSelectedSeriesColor();
+    EXPECT_EQ(page()->series(2)->pen().color(), QColor(0x12, 0x34, 0x56));
+    trigger("actMeasurementStop");
 }
 
 TEST_F(FlowTest, MemoryReadOutOfThe31814) {

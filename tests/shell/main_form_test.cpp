@@ -233,7 +233,7 @@ TEST_F(MainFormTest, SaveDialogsProposeTheKindOfTheirDocument) {
     EXPECT_TRUE(QFile::exists(folder.path("kurve.mref")));
 }
 
-TEST_F(MainFormTest, ClearAsksWithYesAsDefault) {
+TEST_F(MainFormTest, ClearAsksWithNoAsDefault) {
     auto f = start();
     TMessungFrame* page = f->ActiveMeasurementPage();
     page->Measurement().SetChannelCount(1);
@@ -241,7 +241,7 @@ TEST_F(MainFormTest, ClearAsksWithYesAsDefault) {
     dialogs.answer(Answer::No);
     f->action("actMeasurementClear")->trigger();
     EXPECT_EQ(page->Measurement().RowCount(), 1);
-    EXPECT_EQ(dialogs.last().defaultAnswer, Answer::Yes);
+    EXPECT_EQ(dialogs.last().defaultAnswer, Answer::No) << "cleared rows do not come back";
     dialogs.answer(Answer::Yes);
     f->action("actMeasurementClear")->trigger();
     EXPECT_EQ(page->Measurement().RowCount(), 0);

@@ -70,8 +70,7 @@ TEST_F(MarkerFlowTest, SpaceBarMarksTheNewestRowAndTheFileKeepsIt) {
     const TMarkerInfo first = *page()->Measurement().GetMarker(0);
     EXPECT_EQ(first.Text, "Unbenannt");
     EXPECT_GT(first.Time, 0);
-    EXPECT_LE(static_cast<quint32>(first.Time),
-              page()->Measurement().GetTime(page()->Measurement().RowCount() - 1));
+    EXPECT_LE(first.Time, page()->Measurement().GetTime(page()->Measurement().RowCount() - 1));
     // Shown at once, caption included.
     EXPECT_TRUE(page()->markersShown());
     EXPECT_EQ(drawn(kMarkerLineTag), 1);

@@ -12,6 +12,7 @@
 
 #include <qcustomplot.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
@@ -84,8 +85,9 @@ TEST_F(AlarmTest, AChannelOutsideIsShownAtOnceAndRestoredWhenBack) {
 
     page.HandleDataRow({3000, 185, 220});
     EXPECT_TRUE(red(0) && red(1));
-    EXPECT_EQ(status->text(), "Kanal 1 außerhalb des Toleranzbands seit 00:00:03; "
-                              "Kanal 3 außerhalb des Toleranzbands seit 00:00:02");
+    EXPECT_EQ(status->text(), "2 Kanäle außerhalb des Toleranzbands: Kanal 1 seit 00:00:03; "
+                              "Kanal 3 seit 00:00:02");
+    EXPECT_EQ(status->toolTip(), status->text());
     EXPECT_EQ(beeps, 2) << "one beep for each channel that leaves, none for staying out";
     ASSERT_EQ(page.excursionList()->rowCount(), 2);
     // A running excursion's cells follow a moment later.
@@ -107,6 +109,44 @@ TEST_F(AlarmTest, AChannelOutsideIsShownAtOnceAndRestoredWhenBack) {
     page.HandleDataRow({5000, 250, 200});
     EXPECT_TRUE(red(0));
     EXPECT_EQ(beeps, 2) << "no sound unless switched on";
+}
+
+// Six channels with long names outside at once: the status line says how many and names
+// what fits; the page asks for no more room than before.
+TEST(AlarmText, ManyChannelsOutsideDoNotWidenThePage) {
+    const LocaleScope german(germanLocale());
+    PageHost host;
+    LivePage page(host);
+    TMessungInfo& m = page.Measurement();
+    m.SetChannelCount(6);
+    for (int c = 0; c < 6; ++c) {
+        m.GetChannel(c)->Name = QStringLiteral("Ofen Nord, Fühler oben links %1").arg(c + 1);
+        m.GetChannel(c)->DeviceChannel = static_cast<quint16>(c + 1);
+    }
+    page.BuildChannelViews();
+    page.Reference().AddRow({0, 200, 10, 10, 1});
+    page.Reference().AddRow({60000, 200, 10, 10, 1});
+    page.SetAlarmBeep([] {});
+    page.ShowReference(true);
+    page.SetRunning(true);
+    page.resize(900, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QSize before = page.minimumSizeHint();
+
+    page.HandleDataRow({1000, 200, 200, 200, 200, 200, 200});
+    page.HandleDataRow({2000, 250, 250, 250, 250, 250, 250});
+    QLabel* status = page.alarmLabel();
+    ASSERT_FALSE(status->isHidden());
+    EXPECT_TRUE(status->text().startsWith(
+        "6 Kanäle außerhalb des Toleranzbands: Ofen Nord, Fühler oben links 1 seit 00:00:02; "));
+    EXPECT_TRUE(status->text().endsWith("Ofen Nord, Fühler oben links 6 seit 00:00:02"));
+    EXPECT_GT(status->sizeHint().width(), page.width()) << "more text than room";
+    QApplication::processEvents();
+    EXPECT_LE(page.minimumSizeHint().width(), before.width());
+    EXPECT_EQ(page.width(), 900);
+    EXPECT_LE(status->geometry().right(), page.width());
+    page.SetRunning(false);
 }
 
 TEST_F(AlarmTest, RowsOfAReadOutAreListedWithoutAlarm) {

@@ -121,7 +121,7 @@ TEST_F(MarkerDialogTest, TypedNumbersAndTimes) {
         int row, column;
         const char* typed;
         const char* order; // marker texts afterwards
-        qint32 timeOfFirst;
+        quint32 timeOfFirst;
     } cases[] = {
         {2, 0, "0", "CAB", 1000},   // 0 moves to the first place
         {0, 0, "17", "ABC", 1000},  // above the count: the last place
@@ -222,6 +222,51 @@ TEST_F(PageTest, SpaceBarWithoutARunningMeasurementAddsNothing) {
     EXPECT_FALSE(page.HandleKeyUp(Qt::Key_Space, {}));
     EXPECT_EQ(page.Measurement().MarkerCount(), 0);
     EXPECT_FALSE(page.markersShown());
+}
+
+namespace {
+// A page whose acquisition runs as far as the page can tell.
+class LivePage : public TMessungFrame {
+public:
+    using TMessungFrame::TMessungFrame;
+    void SetRunning(bool on) { RunningChanged(on); }
+};
+} // namespace
+
+// The space bar marks the newest row however long the run: 24.8 days and more are past
+// what a signed 32-bit count of milliseconds holds.
+TEST(LongRunMarkers, SpaceBarMarksRowsPastTwentyFiveDays) {
+    const LocaleScope german(germanLocale());
+    ScopedScriptedDialogs dialogs;
+    PageHost host;
+    LivePage page(host);
+    page.resize(1000, 700);
+    TMessungInfo& m = page.Measurement();
+    m.SetChannelCount(1);
+    page.BuildChannelViews();
+    page.SetRunning(true);
+    const quint32 times[] = {2147483000u, 2147484000u, 3000000000u, 4294967000u};
+    for (quint32 t : times) {
+        SCOPED_TRACE(t);
+        page.HandleDataRow({t, 200});
+        EXPECT_TRUE(page.HandleKeyDown(Qt::Key_Space, {}));
+        EXPECT_TRUE(page.HandleKeyUp(Qt::Key_Space, {}));
+        const TMarkerInfo* marker = m.GetMarker(m.MarkerCount() - 1);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->Time, t);
+    }
+    // Drawn where the row is, and listed with that time.
+    QList<double> lines;
+    for (int i = 0; i < page.chart()->itemCount(); ++i)
+        if (page.chart()->item(i)->property("tag").toInt() == kMarkerLineTag)
+            lines << static_cast<QCPItemStraightLine*>(page.chart()->item(i))->point1->coords().x();
+    EXPECT_EQ(lines, (QList<double>{2147483.0, 2147484.0, 3000000.0, 4294967.0}));
+    TManageMarkersForm form(m);
+    EXPECT_EQ(form.model()->index(2, 1).data().toString(), "3.000.000,00 s");
+    // Typed in the dialog, such a time is taken too.
+    form.model()->setData(form.model()->index(0, 1), "4000000", Qt::EditRole);
+    EXPECT_EQ(m.GetMarker(0)->Time, 4000000000u);
+    page.SetRunning(false);
 }
 
 TEST_F(PageTest, SwitchingTheCursorOnBringsItIntoView) {

@@ -145,11 +145,13 @@ TEST_F(OverlayTest, SeveralOverlaysAndRemovingOne) {
     EXPECT_EQ(curveTexts(),
               (QStringList{"Kanal 1", "Kanal 2", "Zweite", "Kanal 1", "Kanal 2", "Kanal 3"}));
 
-    // The page's own views rebuilt, the rows emptied for the next run: the overlay stays.
+    // The page's own views rebuilt, the rows emptied: the overlay stays, and so do the
+    // page's channels.
     frame.BuildChannelViews();
     EXPECT_EQ(curveTexts().mid(2), (QStringList{"Zweite", "Kanal 1", "Kanal 2", "Kanal 3"}));
     frame.ClearMeasurement();
-    EXPECT_EQ(curveTexts(), (QStringList{"Zweite", "Kanal 1", "Kanal 2", "Kanal 3"}));
+    EXPECT_EQ(curveTexts(),
+              (QStringList{"Kanal 1", "Kanal 2", "Zweite", "Kanal 1", "Kanal 2", "Kanal 3"}));
     EXPECT_EQ(frame.chart()->plottableCount(), ownCurves + 3);
     for (const QPointer<TRowCurve>& g : frame.overlay(0).curves)
         EXPECT_TRUE(g && g->data()->size() == 10);

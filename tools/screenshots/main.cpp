@@ -60,6 +60,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 // A furnace run: four thermocouples heat up at different rates, hold, and cool down. Earlier
@@ -284,6 +285,52 @@ int main(int argc, char** argv) {
                 qunsetenv(name);
             continue;
         }
+        if (shot == QLatin1String("clearedrun")) {
+            // "Messwerte leeren" in the middle of a run: the curves start again, the curve
+            // list keeps its channels (one of them hidden before).
+            form.action(QStringLiteral("actMeasurementNew"))->trigger();
+            form.settings().SetZoltType(1);
+            form.settings().SetZoltMode(0);
+            form.settings().SetMeasInterval(200);
+            form.action(QStringLiteral("actMeasurementStart"))->trigger();
+            TMessungFrame* page = form.ActiveMeasurementPage();
+            QTest::qWait(4000);
+            page->curveList()->item(1)->setCheckState(Qt::Unchecked);
+            page->ClearMeasurement();
+            QTest::qWait(4000);
+            save(&form, out, QStringLiteral("clearedrun%1.png").arg(suffix));
+            form.action(QStringLiteral("actMeasurementStop"))->trigger();
+            continue;
+        }
+        if (shot == QLatin1String("alarmsix")) {
+            // Six channels with long names leave the band at once: the status line says how
+            // many and names what fits; the window keeps its width.
+            qputenv("ZOLT3_SIM_CHANNELS", "0x3F");
+            for (int c = 1; c <= 6; ++c)
+                qputenv(QStringLiteral("ZOLT3_SIM_CURVE%1").arg(c).toLatin1(),
+                        QStringLiteral("0:21,4:%1,40:26").arg(26 + c * 0.3).toLatin1());
+            form.action(QStringLiteral("actMeasurementNew"))->trigger();
+            form.settings().SetZoltType(1);
+            form.settings().SetZoltMode(0);
+            form.settings().SetMeasInterval(200);
+            TMessungFrame* page = form.ActiveMeasurementPage();
+            page->Reference().AddRow({0, 220, 20, 20, 1});
+            page->Reference().AddRow({3600000, 220, 20, 20, 1});
+            page->ShowReference(true);
+            const int width = form.width();
+            form.action(QStringLiteral("actMeasurementStart"))->trigger();
+            for (int c = 0; c < page->Measurement().ChannelCount(); ++c)
+                page->Measurement().GetChannel(c)->Name =
+                    QStringLiteral("Ofen Nord, Fühler oben links %1").arg(c + 1);
+            QTest::qWait(9000);
+            std::printf("window width %d before, %d with the alarm\n", width, form.width());
+            save(&form, out, QStringLiteral("alarmsix%1.png").arg(suffix));
+            form.action(QStringLiteral("actMeasurementStop"))->trigger();
+            qunsetenv("ZOLT3_SIM_CHANNELS");
+            for (int c = 1; c <= 6; ++c)
+                qunsetenv(QStringLiteral("ZOLT3_SIM_CURVE%1").arg(c).toLatin1());
+            continue;
+        }
         if (shot == QLatin1String("markers")) {
             // Events marked with the space bar while the logger measures.
             form.action(QStringLiteral("actMeasurementNew"))->trigger();
@@ -446,7 +493,7 @@ int main(int argc, char** argv) {
             for (const auto& b : batches) {
                 page->Measurement().Title = QString::fromLatin1(b.caption).chopped(5);
                 fillFurnaceRun(page->Measurement(), b.scale, b.slower, b.late);
-                page->Measurement().AddMarker(static_cast<qint32>((60 + b.late) * 1000),
+                page->Measurement().AddMarker(static_cast<quint32>((60 + b.late) * 1000),
                                               QStringLiteral("Tür zu"));
                 page->RefreshFromMeasurement(true);
                 tabs->setTabText(tabs->currentIndex(), QString::fromLatin1(b.caption));
