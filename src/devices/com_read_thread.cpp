@@ -48,6 +48,12 @@ bool TComReadThread::StartAndOpen(QString* error) {
     return true;
 }
 
+void TComReadThread::SetAwaitedChannels(const TChannel& channels) {
+    awaited_ = 0;
+    for (std::size_t c = 0; c < channels.size() && c < kSerChannels; ++c)
+        if (channels[c]) awaited_ |= static_cast<quint8>(1u << c);
+}
+
 void TComReadThread::run() {
     QSerialPort port;
     port.setPortName(portPath_);
@@ -107,6 +113,12 @@ void TComReadThread::EvaluateRecord() {
         degrees = degrees * 10 + (digit - '0');
     }
     if (negative) degrees = -degrees;
+    const int channel = letter - 'A' + 1;
+    row_[channel] = ValueCell(degrees * 10);
+    // The first row waits for the last channel to report: it would show the others that
+    // have not as 0.0 °C.
+    awaited_ &= static_cast<quint8>(~(1u << (channel - 1)));
+    if (awaited_ != 0) return;
     quint32 time = recordTick_ - startTick_;
     // A record takes 12.5 ms on the line, so two never truly arrive within one tick: they
     // came in one read because the reader was late. The second is kept a millisecond after
@@ -114,7 +126,6 @@ void TComReadThread::EvaluateRecord() {
     if (haveRow_ && static_cast<qint32>(time - row_[0]) <= 0) time = row_[0] + 1;
     haveRow_ = true;
     row_[0] = time;
-    row_[letter - 'A' + 1] = ValueCell(degrees * 10);
     HandOver();
 }
 

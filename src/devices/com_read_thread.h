@@ -46,6 +46,12 @@ public:
     // the caller gives up the object.
     void StopAndDispose();
 
+    // The channels (slot i for channel i+1) that must each have reported once before the
+    // first row is handed over: until then a row would hold 0.0 °C for a channel that
+    // measured nothing. All six unless set before the start; empty: rows from the first
+    // record on (the record rules alone).
+    void SetAwaitedChannels(const TChannel& channels);
+
     // The record rules, usable without a port: feed bytes received at `tick`.
     void ProcessBytes(const QByteArray& bytes, quint32 tick);
 
@@ -69,7 +75,8 @@ private:
     quint32 recordTick_ = 0;
     bool inRecord_ = false;
     TDataRow row_;
-    bool haveRow_ = false; // a row was handed over: later ones come after its time
+    bool haveRow_ = false;  // a row was handed over: later ones come after its time
+    quint8 awaited_ = 0x3F; // channels (bit c-1) that have not reported yet
 
     // Rows waiting for the main thread; a wake-up is posted only when the queue was empty.
     QMutex queueLock_;

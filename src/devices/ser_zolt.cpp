@@ -347,6 +347,7 @@ TZoltResult TSerZolt::Start() {
     // The online mode needs other line settings, and the port is exclusive.
     ClosePort();
     auto* reader = new TComReadThread(PortPath(), StartTick, OnData, RowsOnAnyThread);
+    reader->SetAwaitedChannels(Channels);
     reader->SetLostHandler([this, reader] {
         // Not from inside the reader's own event: stopping deletes the reader.
         QTimer::singleShot(0, this, [this, reader] {

@@ -16,10 +16,10 @@ namespace {
     StartSim(__VA_ARGS__);                                                                         \
     if (IsSkipped()) return
 
-// Every online value the simulator can send for channel c (1-based).
+// Every online value the simulator can send for channel c (1-based); it never sends 0.0 °C,
+// so a 0 is a value made up for a channel that had not reported.
 bool IsSimOnlineValue(int c, quint32 value) {
-    return value == 0 ||
-           (value % 10 == 0 && value / 10 >= quint32(20 + c) && value / 10 < quint32(50 + c));
+    return (value % 10 == 0 && value / 10 >= quint32(20 + c) && value / 10 < quint32(50 + c));
 }
 
 // Checks what the reader delivered: full rows, rising times, only values that were sent.
@@ -458,14 +458,14 @@ TEST_F(SerialOnline, AStalledMainThreadLosesNoRecord) {
             if (row[c] != previous[c]) return c;
         return 0;
     };
-    const TDataRow none(8, 0);
-    const int c0 = changed(none, rows[0]);
-    ASSERT_GT(c0, 0);
-    const int round0 = static_cast<int>(rows[0][c0] / 10) - 20 - c0;
-    const int n0 = round0 * 6 + c0 - 1;
-    quint32 longestGap = 0;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        const int n = n0 + static_cast<int>(i);
+    // The first row holds a record of every channel; each later one changes one channel.
+    const int c1 = changed(rows[0], rows[1]);
+    ASSERT_GT(c1, 0);
+    const int round1 = static_cast<int>(rows[1][c1] / 10) - 20 - c1;
+    const int n1 = round1 * 6 + c1 - 1;
+    quint32 longestGap = rows[1][0] - rows[0][0];
+    for (std::size_t i = 2; i < rows.size(); ++i) {
+        const int n = n1 + static_cast<int>(i) - 1;
         const int c = n % 6 + 1;
         ASSERT_EQ(rows[i][c], quint32(20 + c + (n / 6) % 30) * 10)
             << "record lost before row " << i;
