@@ -2388,6 +2388,12 @@ The measurement has been stopped.</translation>
         <source>Nicht vollständig gelesen: Kanal %1.</source>
         <translation>Not read completely: channel %1.</translation>
     </message>
+    <message>
+        <source>Vom Zolt an %1 sind seit %2 Sekunden keine Messwerte gekommen. Ist das Kabel gezogen oder das Zolt ausgeschaltet?
+Die Messung wurde angehalten; die Werte bis dahin bleiben erhalten.</source>
+        <translation>No readings have come from the Zolt on %1 for %2 seconds. Is the cable pulled or the Zolt switched off?
+The measurement has been stopped; the values up to then are kept.</translation>
+    </message>
 </context>
 <context>
     <name>TTriggerZoltForm</name>

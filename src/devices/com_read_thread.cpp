@@ -61,25 +61,35 @@ void TComReadThread::run() {
     opened_.release();
     if (!openOk_) return;
 
+    lastRecordTick_ = TickCount();
     while (!terminate_.load()) {
         const bool ready = port.waitForReadyRead(kReadTimeoutMs);
         const QByteArray bytes = ready ? port.readAll() : QByteArray();
         if (!bytes.isEmpty()) {
             ProcessBytes(bytes, TickCount());
-            continue;
+        } else if (port.error() == QSerialPort::ResourceError || HungUp(port)) {
+            ReportLoss(Loss::PortFailed, TickCount() - lastRecordTick_);
+            break;
+        } else {
+            port.clearError();
         }
-        if (port.error() == QSerialPort::ResourceError || HungUp(port)) {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (!stopped_ && lostHandler_) lostHandler_();
-                },
-                Qt::QueuedConnection);
+        // Line noise is no sign of life: only a valid record is.
+        const quint32 silent = TickCount() - lastRecordTick_;
+        if (silenceLimitMs_ > 0 && silent >= silenceLimitMs_) {
+            ReportLoss(Loss::Silent, silent);
             break;
         }
-        port.clearError();
     }
     port.close();
+}
+
+void TComReadThread::ReportLoss(Loss loss, quint32 silentMs) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, loss, silentMs] {
+            if (!stopped_ && lostHandler_) lostHandler_(loss, silentMs);
+        },
+        Qt::QueuedConnection);
 }
 
 void TComReadThread::ProcessBytes(const QByteArray& bytes, quint32 tick) {
@@ -113,6 +123,7 @@ void TComReadThread::EvaluateRecord() {
         degrees = degrees * 10 + (digit - '0');
     }
     if (negative) degrees = -degrees;
+    lastRecordTick_ = recordTick_;
     const int channel = letter - 'A' + 1;
     row_[channel] = ValueCell(degrees * 10);
     // The first row waits for the last channel to report: it would show the others that

@@ -348,10 +348,12 @@ TZoltResult TSerZolt::Start() {
     ClosePort();
     auto* reader = new TComReadThread(PortPath(), StartTick, OnData, RowsOnAnyThread);
     reader->SetAwaitedChannels(Channels);
-    reader->SetLostHandler([this, reader] {
+    reader->SetSilenceLimit(SilenceLimitMs);
+    reader->SetLostHandler([this, reader](TComReadThread::Loss loss, quint32 silentMs) {
         // Not from inside the reader's own event: stopping deletes the reader.
-        QTimer::singleShot(0, this, [this, reader] {
-            if (reader_ == reader) ConnectionLost();
+        QTimer::singleShot(0, this, [this, reader, loss, silentMs] {
+            if (reader_ != reader) return;
+            ConnectionLost(loss == TComReadThread::Loss::Silent ? silentMs : 0);
         });
     });
     QString error;
@@ -373,10 +375,15 @@ void TSerZolt::Stop() {
     TZolt::Stop();
 }
 
-void TSerZolt::ConnectionLost() {
-    const QString text = tr("Die Verbindung zum Zolt an %1 ist unterbrochen.\n"
-                            "Die Messung wurde angehalten.")
-                             .arg(PortName);
+void TSerZolt::ConnectionLost(quint32 silentMs) {
+    const QString text =
+        silentMs > 0 ? tr("Vom Zolt an %1 sind seit %2 Sekunden keine Messwerte gekommen. Ist das "
+                          "Kabel gezogen oder das Zolt ausgeschaltet?\n"
+                          "Die Messung wurde angehalten; die Werte bis dahin bleiben erhalten.")
+                           .arg(PortName, QLocale().toString(silentMs / 1000.0, 'f', 1))
+                     : tr("Die Verbindung zum Zolt an %1 ist unterbrochen.\n"
+                          "Die Messung wurde angehalten.")
+                           .arg(PortName);
     Stop();
     dialogs().error(text);
     NotifyStopped(text);

@@ -367,6 +367,36 @@ TEST_F(ZoltctlDevice, SerialMeasureAndReadout) {
     if (!sim.waitForFinished(3000)) sim.kill();
 }
 
+// A pulled cable leaves the serial port open and silent: after a few seconds without a
+// record the measurement ends with the reason, keeps its rows and fails, timed or not.
+TEST_F(ZoltctlDevice, SerialMeasureEndsWhenTheLineFallsSilent) {
+    if (!QFileInfo(program("zolt-serial-sim")).isExecutable())
+        GTEST_SKIP() << "zolt-serial-sim is not built";
+    const struct {
+        const char* what;
+        QStringList extra;
+    } cases[] = {{"untimed", {}}, {"30 seconds", {"--seconds", "30"}}};
+    for (const auto& c : cases) {
+        QProcess sim;
+        // Twelve records, then silence: rows from the sixth record on (every channel has
+        // reported), seven in all.
+        sim.start(program("zolt-serial-sim"), {"--rate", "50", "--online-records", "12"});
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
+        }
+        env_.insert("ZOLT_COM3", QString::fromLocal8Bit(sim.readLine()).trimmed());
+
+        const Outcome r = run(
+            QStringList{"measure", path("silent.zolt"), "--type", "2", "--port", "3"} + c.extra);
+        EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Fehler: Vom Zolt an COM3 sind seit ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("7 Zeilen in")) << r.err.toStdString();
+        EXPECT_EQ(info(path("silent.zolt"))["RowCount"].toInt(), 7) << c.what;
+        sim.terminate();
+        if (!sim.waitForFinished(3000)) sim.kill();
+    }
+}
+
 TEST_F(ZoltctlDevice, PrepareTheUsbLoggerForAMemoryMeasurement) {
     struct Case {
         QStringList args;

@@ -486,6 +486,55 @@ TEST_F(SerialOnline, ReleaseWhileRunningStopsTheReader) {
     EXPECT_EQ(calls, seen);
 }
 
+// A pulled cable: the port stays open and nothing more comes. After the silence limit
+// the measurement ends with its message; every row before stays delivered.
+TEST_F(SerialOnline, SilentLineStopsWithAMessageAndKeepsTheRows) {
+    const struct {
+        const char* records; // sent before the silence
+        std::size_t rows;    // from the sixth record on, when every channel has reported
+    } cases[] = {{"30", 25}, {"3", 0}, {"0", 0}};
+    for (const auto& c : cases) {
+        device_.reset();
+        sim_.Close();
+        START_SIM({"--rate", "200", "--online-records", c.records});
+        ScopedScriptedDialogs dialogs;
+        std::vector<TDataRow> rows;
+        QString reason;
+        device_->SilenceLimitMs = 300;
+        device_->OnData = [&rows](const TDataRow& row) { rows.push_back(row); };
+        device_->OnStopped = [&](const QString& text) {
+            reason = text;
+            device_.reset();
+        };
+        ASSERT_TRUE(device_->Start());
+        ASSERT_TRUE(PumpUntil([&] { return !reason.isEmpty(); }, 5000)) << c.records;
+        EXPECT_TRUE(reason.startsWith("Vom Zolt an COM3 sind seit ")) << reason.toStdString();
+        EXPECT_TRUE(reason.contains("Die Messung wurde angehalten")) << reason.toStdString();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.last().caption, "Fehler");
+        EXPECT_EQ(dialogs.last().text, reason);
+        EXPECT_EQ(rows.size(), c.rows) << c.records;
+        ExpectPlausibleRows(rows);
+    }
+}
+
+// The silence is the pause between two records, not the wait for a row: the first row
+// needs six records, longer than the limit, and still nothing is taken for a dead line.
+TEST_F(SerialOnline, ASlowLoggerIsNotTakenForASilentOne) {
+    START_SIM({"--rate", "4"});
+    ScopedScriptedDialogs dialogs;
+    std::vector<TDataRow> rows;
+    bool stopped = false;
+    device_->SilenceLimitMs = 600; // 250 ms between two records, 1.5 s to the first row
+    device_->OnData = [&rows](const TDataRow& row) { rows.push_back(row); };
+    device_->OnStopped = [&](const QString&) { stopped = true; };
+    ASSERT_TRUE(device_->Start());
+    PumpUntil([&] { return stopped || rows.size() >= 3; }, 10000);
+    device_->Stop();
+    EXPECT_FALSE(stopped);
+    EXPECT_GE(rows.size(), 3u);
+}
+
 TEST_F(SerialOnline, LostDeviceStopsWithAMessageAndKeepsTheRows) {
     START_SIM({"--rate", "200"});
     ScopedScriptedDialogs dialogs;
