@@ -2381,18 +2381,26 @@ The measurement has been stopped.</translation>
         <translation>No channel was read completely.</translation>
     </message>
     <message>
-        <source>Vollständig gelesen und übernommen: Kanal %1.</source>
-        <translation>Read completely and kept: channel %1.</translation>
-    </message>
-    <message>
-        <source>Nicht vollständig gelesen: Kanal %1.</source>
-        <translation>Not read completely: channel %1.</translation>
-    </message>
-    <message>
         <source>Vom Zolt an %1 sind seit %2 Sekunden keine Messwerte gekommen. Ist das Kabel gezogen oder das Zolt ausgeschaltet?
 Die Messung wurde angehalten; die Werte bis dahin bleiben erhalten.</source>
         <translation>No readings have come from the Zolt on %1 for %2 seconds. Is the cable pulled or the Zolt switched off?
 The measurement has been stopped; the values up to then are kept.</translation>
+    </message>
+    <message>
+        <source>Vollständig gelesen: Kanal %1.</source>
+        <translation>Read completely: channel %1.</translation>
+    </message>
+    <message>
+        <source>Unvollständig: Kanal %1 mit %2 von %3 Datensätzen, bis %4 s.</source>
+        <translation>Incomplete: channel %1 with %2 of %3 records, up to %4 s.</translation>
+    </message>
+    <message>
+        <source>Übernommen wird alles bis %1 s, so weit Kanal %2 reicht. Das Zolt behält seinen Speicher; lesen Sie ihn für den Rest erneut aus.</source>
+        <translation>Everything up to %1 s is kept, as far as channel %2 reaches. The Zolt keeps its memory; read it out again for the rest.</translation>
+    </message>
+    <message>
+        <source>Nicht gelesen: Kanal %1.</source>
+        <translation>Not read: channel %1.</translation>
     </message>
 </context>
 <context>
