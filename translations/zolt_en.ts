@@ -1009,6 +1009,10 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Speicher des Zolt wird ausgelesen</source>
         <translation>Reading out the Zolt&apos;s memory</translation>
     </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
 </context>
 <context>
     <name>TAnalyseInfo</name>

@@ -529,6 +529,14 @@ void TAcquisition::Stop(bool quiet) {
     if (running_ && result_ && rowsReceived_ == 0)
         result_ = TZoltResult::Failed(TZoltResult::Code::NothingReceived,
                                       tr("Es wurden keine Messwerte empfangen."), false);
+    // A logger pulled out shortly before the stop (the end of the duration, Ctrl-C) is lost
+    // all the same: whether it still answers is asked before it is stopped.
+    bool lost = false, toldLost = false;
+    if (running_ && usb_ && device_)
+        OnDevice([this, &lost, &toldLost] {
+            toldLost = device_->GaveUp();
+            lost = toldLost || (device_->IsRunning() && !device_->StillAnswers());
+        });
     running_ = false;
     if (!device_) {
         if (!quiet)
@@ -551,6 +559,15 @@ void TAcquisition::Stop(bool quiet) {
     tmrDuration->stop();
     // An acquisition that got nothing leaves nothing to recover.
     if (wasRunning) CloseJournal(rowsReceived_ > 0);
+    if (lost) {
+        result_ = TZoltResult::Failed(TZoltResult::Code::ConnectionLost,
+                                      TUSBZolt::LostConnectionText(), true);
+        // A device that noticed the loss itself has told of it already.
+        if (!toldLost)
+            dialogs().message(tr("Fehler"), result_.message, Dialogs::Icon::Error,
+                              Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                              Dialogs::Owner::MainWindow);
+    }
     Status(QString());
     SetRunning(false);
 }
