@@ -338,6 +338,16 @@ The measurement interval is therefore set to %1 s.</translation>
         <source>Messung kann nicht gestartet werden, da ein ungültiger Zolt-Typ ausgewählt ist!</source>
         <translation>The measurement cannot be started because an invalid Zolt type is selected!</translation>
     </message>
+    <message>
+        <source>Der Status kann nicht abgefragt werden, solange das Zolt online misst. Stoppen Sie zuerst die Messung.</source>
+        <translation>The status cannot be queried while the Zolt is measuring online. Stop the measurement first.</translation>
+    </message>
+    <message>
+        <source>Das Zolt kann nicht vorbereitet werden, solange es online misst. Stoppen Sie zuerst die Messung.
+</source>
+        <translation>The Zolt cannot be prepared while it is measuring online. Stop the measurement first.
+</translation>
+    </message>
 </context>
 <context>
     <name>Dialogs</name>

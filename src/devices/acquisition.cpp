@@ -189,6 +189,14 @@ TAcquisition* TAcquisition::Running() {
     return runningAcquisition();
 }
 
+bool TAcquisition::MeasuresWith(quint8 type, qint32 comPort) {
+    const TAcquisition* running = Running();
+    if (!running || !running->running_ || !running->device_) return false;
+    if (type <= 1) return running->usb_;
+    const auto* serial = qobject_cast<const TSerZolt*>(running->device_);
+    return type == 2 && serial && serial->PortName == TSerZolt::PortNameOf(comPort);
+}
+
 int TAcquisition::PollIntervalFor(qint32 measInterval) {
     return measInterval < 100 ? 100 : measInterval;
 }

@@ -71,7 +71,11 @@ void TSerZolt::ReadValues(TDataRow& row) {
 }
 
 void TSerZolt::SelectPort(int n) {
-    PortName = QStringLiteral("COM%1").arg(n >= 2 && n <= 6 ? n : 1);
+    PortName = PortNameOf(n);
+}
+
+QString TSerZolt::PortNameOf(int n) {
+    return QStringLiteral("COM%1").arg(n >= 2 && n <= 6 ? n : 1);
 }
 
 QString TSerZolt::PortPath() const {

@@ -54,6 +54,7 @@ public:
 
     // "COM2" ... "COM6" for n = 2 ... 6, "COM1" otherwise.
     void SelectPort(int n);
+    static QString PortNameOf(int n);
     // Opens PortName in command (9600 8N1) or online (4800 7E1) mode, closing it first.
     bool OpenPort(bool online);
     void ClosePort();
