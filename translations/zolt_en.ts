@@ -1483,6 +1483,14 @@ Do you want to append the new definitions to the existing list?</translation>
         <source>Das Zolt hat die neue Uhrzeit nicht bestätigt.</source>
         <translation>The Zolt did not confirm the new time.</translation>
     </message>
+    <message>
+        <source>%1 wird von der laufenden Messung benutzt</source>
+        <translation>%1 is used by the running measurement</translation>
+    </message>
+    <message>
+        <source>Die Schnittstelle %1 wird von der laufenden Messung benutzt. Stoppen Sie zuerst die Messung, um die Uhr des Zolt zu stellen.</source>
+        <translation>The port %1 is used by the running measurement. Stop the measurement first to set the Zolt's clock.</translation>
+    </message>
 </context>
 <context>
     <name>TExtractRefForm</name>
