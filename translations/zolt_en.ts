@@ -346,6 +346,16 @@ The measurement interval is therefore set to %1 s.</translation>
         <source>Messung kann nicht gestartet werden, da ein ungültiger Zolt-Typ ausgewählt ist!</source>
         <translation>The measurement cannot be started because an invalid Zolt type is selected!</translation>
     </message>
+    <message>
+        <source>Der Status kann nicht abgefragt werden, solange das Zolt online misst. Stoppen Sie zuerst die Messung.</source>
+        <translation>The status cannot be queried while the Zolt is measuring online. Stop the measurement first.</translation>
+    </message>
+    <message>
+        <source>Das Zolt kann nicht vorbereitet werden, solange es online misst. Stoppen Sie zuerst die Messung.
+</source>
+        <translation>The Zolt cannot be prepared while it is measuring online. Stop the measurement first.
+</translation>
+    </message>
 </context>
 <context>
     <name>Dialogs</name>
@@ -1017,6 +1027,10 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Speicher des Zolt wird ausgelesen</source>
         <translation>Reading out the Zolt&apos;s memory</translation>
     </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
 </context>
 <context>
     <name>TAnalyseInfo</name>
@@ -1476,6 +1490,14 @@ Do you want to append the new definitions to the existing list?</translation>
     <message>
         <source>Das Zolt hat die neue Uhrzeit nicht bestätigt.</source>
         <translation>The Zolt did not confirm the new time.</translation>
+    </message>
+    <message>
+        <source>%1 wird von der laufenden Messung benutzt</source>
+        <translation>%1 is used by the running measurement</translation>
+    </message>
+    <message>
+        <source>Die Schnittstelle %1 wird von der laufenden Messung benutzt. Stoppen Sie zuerst die Messung, um die Uhr des Zolt zu stellen.</source>
+        <translation>The port %1 is used by the running measurement. Stop the measurement first to set the Zolt's clock.</translation>
     </message>
 </context>
 <context>
@@ -2395,12 +2417,26 @@ The measurement has been stopped.</translation>
         <translation>No channel was read completely.</translation>
     </message>
     <message>
-        <source>Vollständig gelesen und übernommen: Kanal %1.</source>
-        <translation>Read completely and kept: channel %1.</translation>
+        <source>Vom Zolt an %1 sind seit %2 Sekunden keine Messwerte gekommen. Ist das Kabel gezogen oder das Zolt ausgeschaltet?
+Die Messung wurde angehalten; die Werte bis dahin bleiben erhalten.</source>
+        <translation>No readings have come from the Zolt on %1 for %2 seconds. Is the cable pulled or the Zolt switched off?
+The measurement has been stopped; the values up to then are kept.</translation>
     </message>
     <message>
-        <source>Nicht vollständig gelesen: Kanal %1.</source>
-        <translation>Not read completely: channel %1.</translation>
+        <source>Vollständig gelesen: Kanal %1.</source>
+        <translation>Read completely: channel %1.</translation>
+    </message>
+    <message>
+        <source>Unvollständig: Kanal %1 mit %2 von %3 Datensätzen, bis %4 s.</source>
+        <translation>Incomplete: channel %1 with %2 of %3 records, up to %4 s.</translation>
+    </message>
+    <message>
+        <source>Übernommen wird alles bis %1 s, so weit Kanal %2 reicht. Das Zolt behält seinen Speicher; lesen Sie ihn für den Rest erneut aus.</source>
+        <translation>Everything up to %1 s is kept, as far as channel %2 reaches. The Zolt keeps its memory; read it out again for the rest.</translation>
+    </message>
+    <message>
+        <source>Nicht gelesen: Kanal %1.</source>
+        <translation>Not read: channel %1.</translation>
     </message>
 </context>
 <context>

@@ -189,6 +189,14 @@ TAcquisition* TAcquisition::Running() {
     return runningAcquisition();
 }
 
+bool TAcquisition::MeasuresWith(quint8 type, qint32 comPort) {
+    const TAcquisition* running = Running();
+    if (!running || !running->running_ || !running->device_) return false;
+    if (type <= 1) return running->usb_;
+    const auto* serial = qobject_cast<const TSerZolt*>(running->device_);
+    return type == 2 && serial && serial->PortName == TSerZolt::PortNameOf(comPort);
+}
+
 int TAcquisition::PollIntervalFor(qint32 measInterval) {
     return measInterval < 100 ? 100 : measInterval;
 }
@@ -529,6 +537,14 @@ void TAcquisition::Stop(bool quiet) {
     if (running_ && result_ && rowsReceived_ == 0)
         result_ = TZoltResult::Failed(TZoltResult::Code::NothingReceived,
                                       tr("Es wurden keine Messwerte empfangen."), false);
+    // A logger pulled out shortly before the stop (the end of the duration, Ctrl-C) is lost
+    // all the same: whether it still answers is asked before it is stopped.
+    bool lost = false, toldLost = false;
+    if (running_ && usb_ && device_)
+        OnDevice([this, &lost, &toldLost] {
+            toldLost = device_->GaveUp();
+            lost = toldLost || (device_->IsRunning() && !device_->StillAnswers());
+        });
     running_ = false;
     if (!device_) {
         if (!quiet)
@@ -551,6 +567,15 @@ void TAcquisition::Stop(bool quiet) {
     tmrDuration->stop();
     // An acquisition that got nothing leaves nothing to recover.
     if (wasRunning) CloseJournal(rowsReceived_ > 0);
+    if (lost) {
+        result_ = TZoltResult::Failed(TZoltResult::Code::ConnectionLost,
+                                      TUSBZolt::LostConnectionText(), true);
+        // A device that noticed the loss itself has told of it already.
+        if (!toldLost)
+            dialogs().message(tr("Fehler"), result_.message, Dialogs::Icon::Error,
+                              Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                              Dialogs::Owner::MainWindow);
+    }
     Status(QString());
     SetRunning(false);
 }

@@ -97,6 +97,10 @@ public:
     static TDataRow MapRow(const TMessungInfo& measurement, const TDataRow& source);
     // The acquisition that is running in this program, if any.
     static TAcquisition* Running();
+    // Whether the running acquisition measures online with the logger the device menu would
+    // reach for `type` (0, 1: the USB logger; 2: the serial one on port `comPort`), which
+    // must then be left alone.
+    static bool MeasuresWith(quint8 type, qint32 comPort);
     // The default device factory: TUSBZolt for types 0 and 1, TSerZolt for type 2.
     static TZolt* CreateDevice(quint8 type, const TGlobalVars& settings);
     // "Das Auslesen wurde abgebrochen. …": a cancelled read-out and the rows it kept.

@@ -48,6 +48,12 @@ bool TComReadThread::StartAndOpen(QString* error) {
     return true;
 }
 
+void TComReadThread::SetAwaitedChannels(const TChannel& channels) {
+    awaited_ = 0;
+    for (std::size_t c = 0; c < channels.size() && c < kSerChannels; ++c)
+        if (channels[c]) awaited_ |= static_cast<quint8>(1u << c);
+}
+
 void TComReadThread::run() {
     QSerialPort port;
     port.setPortName(portPath_);
@@ -55,25 +61,35 @@ void TComReadThread::run() {
     opened_.release();
     if (!openOk_) return;
 
+    lastRecordTick_ = TickCount();
     while (!terminate_.load()) {
         const bool ready = port.waitForReadyRead(kReadTimeoutMs);
         const QByteArray bytes = ready ? port.readAll() : QByteArray();
         if (!bytes.isEmpty()) {
             ProcessBytes(bytes, TickCount());
-            continue;
+        } else if (port.error() == QSerialPort::ResourceError || HungUp(port)) {
+            ReportLoss(Loss::PortFailed, TickCount() - lastRecordTick_);
+            break;
+        } else {
+            port.clearError();
         }
-        if (port.error() == QSerialPort::ResourceError || HungUp(port)) {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (!stopped_ && lostHandler_) lostHandler_();
-                },
-                Qt::QueuedConnection);
+        // Line noise is no sign of life: only a valid record is.
+        const quint32 silent = TickCount() - lastRecordTick_;
+        if (silenceLimitMs_ > 0 && silent >= silenceLimitMs_) {
+            ReportLoss(Loss::Silent, silent);
             break;
         }
-        port.clearError();
     }
     port.close();
+}
+
+void TComReadThread::ReportLoss(Loss loss, quint32 silentMs) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, loss, silentMs] {
+            if (!stopped_ && lostHandler_) lostHandler_(loss, silentMs);
+        },
+        Qt::QueuedConnection);
 }
 
 void TComReadThread::ProcessBytes(const QByteArray& bytes, quint32 tick) {
@@ -107,6 +123,13 @@ void TComReadThread::EvaluateRecord() {
         degrees = degrees * 10 + (digit - '0');
     }
     if (negative) degrees = -degrees;
+    lastRecordTick_ = recordTick_;
+    const int channel = letter - 'A' + 1;
+    row_[channel] = ValueCell(degrees * 10);
+    // The first row waits for the last channel to report: it would show the others that
+    // have not as 0.0 °C.
+    awaited_ &= static_cast<quint8>(~(1u << (channel - 1)));
+    if (awaited_ != 0) return;
     quint32 time = recordTick_ - startTick_;
     // A record takes 12.5 ms on the line, so two never truly arrive within one tick: they
     // came in one read because the reader was late. The second is kept a millisecond after
@@ -114,7 +137,6 @@ void TComReadThread::EvaluateRecord() {
     if (haveRow_ && static_cast<qint32>(time - row_[0]) <= 0) time = row_[0] + 1;
     haveRow_ = true;
     row_[0] = time;
-    row_[letter - 'A' + 1] = ValueCell(degrees * 10);
     HandOver();
 }
 

@@ -32,8 +32,15 @@ public:
                    bool onReaderThread = false);
     ~TComReadThread() override;
 
-    // Called in the main thread when the port fails while reading (device gone).
-    void SetLostHandler(std::function<void()> handler) { lostHandler_ = std::move(handler); }
+    // How the reader lost its device: the port failed (adapter unplugged), or no record
+    // came for the silence limit while the port stayed open (a pulled cable).
+    enum class Loss { PortFailed, Silent };
+    // Called in the main thread when the reader lost its device, with how long the line
+    // had been silent (ms); the reader has ended.
+    using LostHandler = std::function<void(Loss loss, quint32 silentMs)>;
+    void SetLostHandler(LostHandler handler) { lostHandler_ = std::move(handler); }
+    // No valid record for `ms` ends the reading as Silent; 0 never. Before the start.
+    void SetSilenceLimit(quint32 ms) { silenceLimitMs_ = ms; }
 
     // Starts the thread and waits until it has tried to open the port; on failure the
     // thread has ended and `error` says why.
@@ -46,6 +53,12 @@ public:
     // the caller gives up the object.
     void StopAndDispose();
 
+    // The channels (slot i for channel i+1) that must each have reported once before the
+    // first row is handed over: until then a row would hold 0.0 °C for a channel that
+    // measured nothing. All six unless set before the start; empty: rows from the first
+    // record on (the record rules alone).
+    void SetAwaitedChannels(const TChannel& channels);
+
     // The record rules, usable without a port: feed bytes received at `tick`.
     void ProcessBytes(const QByteArray& bytes, quint32 tick);
 
@@ -54,6 +67,8 @@ protected:
 
 private:
     void EvaluateRecord();
+    // Tells the main thread (queued) that the device is lost.
+    void ReportLoss(Loss loss, quint32 silentMs);
     void HandOver();
     // Delivers the queued rows, in order, until the queue is empty or the reader stopped.
     void DeliverQueued();
@@ -62,14 +77,17 @@ private:
     const quint32 startTick_;
     const DataHandler handler_;
     const bool onReaderThread_;
-    std::function<void()> lostHandler_;
+    LostHandler lostHandler_;
+    quint32 silenceLimitMs_ = 0;
 
     // Reader side.
     QByteArray record_;
     quint32 recordTick_ = 0;
     bool inRecord_ = false;
     TDataRow row_;
-    bool haveRow_ = false; // a row was handed over: later ones come after its time
+    bool haveRow_ = false;       // a row was handed over: later ones come after its time
+    quint8 awaited_ = 0x3F;      // channels (bit c-1) that have not reported yet
+    quint32 lastRecordTick_ = 0; // when the last valid record began
 
     // Rows waiting for the main thread; a wake-up is posted only when the queue was empty.
     QMutex queueLock_;

@@ -1,5 +1,6 @@
 #include "devices/device_preparation.h"
 
+#include "devices/acquisition.h"
 #include "devices/device_thread.h"
 #include "devices/ser_zolt.h"
 #include "devices/usb_zolt.h"
@@ -147,6 +148,13 @@ THalfSeconds HalfSecondsOf(qint32 intervalMs) {
 
 TZoltResult QueryDeviceStatus(const TGlobalVars& settings) {
     const quint8 type = settings.ZoltType();
+    // Asking would start the USB logger anew, or find the serial port taken.
+    if (TAcquisition::MeasuresWith(type, settings.COMPort())) {
+        const QString text = Texts::tr("Der Status kann nicht abgefragt werden, solange das Zolt "
+                                       "online misst. Stoppen Sie zuerst die Messung.");
+        inform(text, Dialogs::Owner::MainWindow);
+        return TZoltResult::Failed(TZoltResult::Code::Refused, text, true);
+    }
     QString text;
     TZoltResult result;
     if (type == 0 || type == 1) {
@@ -179,6 +187,11 @@ TZoltResult PrepareMemoryMeasurement(const TGlobalVars& settings, const TTrigger
         inform(text, Dialogs::Owner::None);
         return TZoltResult::Failed(TZoltResult::Code::Refused, text, true);
     };
+    // Its trigger and memory are not to be touched while it measures for a page.
+    if (TAcquisition::MeasuresWith(settings.ZoltType(), settings.COMPort()))
+        return refuse(Texts::tr("Das Zolt kann nicht vorbereitet werden, solange es online "
+                                "misst. Stoppen Sie zuerst die Messung.\n") +
+                      nothingSentText());
     switch (settings.ZoltType()) {
     case 0:
         return refuse(Texts::tr("Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht "

@@ -1,5 +1,6 @@
 #include "devices/ser_config.h"
 
+#include "devices/acquisition.h"
 #include "devices/device_preparation.h"
 
 TSerConfig::TSerConfig(qint32 comPort)
@@ -14,6 +15,10 @@ QDateTime TSerConfig::ReadClock() {
     const QTime time = device_->GetDeviceTime();
     const QDate date = device_->GetDeviceDate();
     return QDateTime(date, time);
+}
+
+bool TSerConfig::PortInUse() const {
+    return TAcquisition::MeasuresWith(2, selected_);
 }
 
 bool TSerConfig::SelectPort(int n) {

@@ -21,6 +21,9 @@ public:
     // stored port).
     bool SelectPort(int n);
     int SelectedPort() const { return selected_; }
+    // The selected port belongs to a running measurement's reader: the dialog neither reads
+    // nor sets the clock there.
+    bool PortInUse() const;
     // The device time from the edit; false, with nothing sent, when the text is no time.
     bool SetTime(const QString& text);
     // Whether the last SetTime reached the device (it confirmed the time).

@@ -25,6 +25,19 @@ bool ParseRecordLine(const QString& line, qint64& dt, qint64& degrees) {
            degrees <= INT32_MAX / 10;
 }
 
+void EndAtCut(TSerMemory& memory) {
+    if (memory.cut.channel == 0) return;
+    const quint32 reached = memory.cut.reached;
+    for (TDataArray& records : memory.records) {
+        // Each channel's records rise in time.
+        const auto past = std::find_if(records.begin(), records.end(),
+                                       [reached](const TSerRecord& r) { return r.time > reached; });
+        if (past == records.end()) continue;
+        records.erase(past, records.end());
+        memory.cut.othersShortened = true;
+    }
+}
+
 TSerRows MergeMemoryRecords(const TSerMemory& memory) {
     struct Item {
         quint32 time;

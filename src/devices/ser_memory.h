@@ -28,10 +28,23 @@ struct TSerMemory {
     std::array<bool, kSerChannels> hasData{};
     // Records past the 32-bit time limit were left out.
     bool pastTimeLimit = false;
-    // Channels (1-based) with announced records that did not arrive complete: the
-    // connection was lost. Their records are left out.
+    // Channels (1-based) with announced records of which none arrived: the connection was
+    // lost before them.
     std::vector<int> lostChannels;
+    // The channel the connection broke in, when some of its records had arrived: they are
+    // kept, and the read-out ends where they end.
+    struct Cut {
+        int channel = 0; // 1-based; 0: none
+        qint64 received = 0;
+        qint64 announced = 0;
+        quint32 reached = 0;          // time of its last record
+        bool othersShortened = false; // other channels had records after that
+    } cut;
 };
+
+// Leaves out every record after the time the cut channel reached, so no row holds a made-up
+// value for it. Nothing without a cut.
+void EndAtCut(TSerMemory& memory);
 
 // The merged read-out: rows sorted by time (compared as unsigned), stored contiguously
 // with kSerRowSize entries each, and per row one bit per channel (bit c-1 for channel c)

@@ -71,7 +71,11 @@ void TSerZolt::ReadValues(TDataRow& row) {
 }
 
 void TSerZolt::SelectPort(int n) {
-    PortName = QStringLiteral("COM%1").arg(n >= 2 && n <= 6 ? n : 1);
+    PortName = PortNameOf(n);
+}
+
+QString TSerZolt::PortNameOf(int n) {
+    return QStringLiteral("COM%1").arg(n >= 2 && n <= 6 ? n : 1);
 }
 
 QString TSerZolt::PortPath() const {
@@ -347,10 +351,13 @@ TZoltResult TSerZolt::Start() {
     // The online mode needs other line settings, and the port is exclusive.
     ClosePort();
     auto* reader = new TComReadThread(PortPath(), StartTick, OnData, RowsOnAnyThread);
-    reader->SetLostHandler([this, reader] {
+    reader->SetAwaitedChannels(Channels);
+    reader->SetSilenceLimit(SilenceLimitMs);
+    reader->SetLostHandler([this, reader](TComReadThread::Loss loss, quint32 silentMs) {
         // Not from inside the reader's own event: stopping deletes the reader.
-        QTimer::singleShot(0, this, [this, reader] {
-            if (reader_ == reader) ConnectionLost();
+        QTimer::singleShot(0, this, [this, reader, loss, silentMs] {
+            if (reader_ != reader) return;
+            ConnectionLost(loss == TComReadThread::Loss::Silent ? silentMs : 0);
         });
     });
     QString error;
@@ -372,10 +379,15 @@ void TSerZolt::Stop() {
     TZolt::Stop();
 }
 
-void TSerZolt::ConnectionLost() {
-    const QString text = tr("Die Verbindung zum Zolt an %1 ist unterbrochen.\n"
-                            "Die Messung wurde angehalten.")
-                             .arg(PortName);
+void TSerZolt::ConnectionLost(quint32 silentMs) {
+    const QString text =
+        silentMs > 0 ? tr("Vom Zolt an %1 sind seit %2 Sekunden keine Messwerte gekommen. Ist das "
+                          "Kabel gezogen oder das Zolt ausgeschaltet?\n"
+                          "Die Messung wurde angehalten; die Werte bis dahin bleiben erhalten.")
+                           .arg(PortName, QLocale().toString(silentMs / 1000.0, 'f', 1))
+                     : tr("Die Verbindung zum Zolt an %1 ist unterbrochen.\n"
+                          "Die Messung wurde angehalten.")
+                           .arg(PortName);
     Stop();
     dialogs().error(text);
     NotifyStopped(text);
@@ -411,23 +423,29 @@ TZoltResult TSerZolt::ReadStoredRecords(TSerMemory& memory) {
         // cannot make the reading grow without end.
         const qint64 limit = std::min<qint64>(counts[c] * kMaxRecordLine + 64, kMaxReadOutBytes);
         QStringList lines = ReadLines(static_cast<qsizetype>(limit));
+        if (!lines.isEmpty()) {
+            const qsizetype equals = lines.front().indexOf(QLatin1Char('='));
+            if (equals >= 0) lines.front().remove(0, equals + 1);
+            // The last line is no whole record: the empty one after the closing carriage
+            // return, or one the connection cut in two.
+            lines.removeLast();
+        }
         if (lines.isEmpty()) {
             connected = false;
             memory.lostChannels.push_back(c + 1);
             continue;
         }
-        const qsizetype equals = lines.front().indexOf(QLatin1Char('='));
-        if (equals >= 0) lines.front().remove(0, equals + 1);
-        lines.removeLast();
-        // Never more records than announced; a channel cut short lost its connection on the
-        // way and is left out, its complete neighbours kept.
+        // A channel cut short lost its connection on the way: its records so far are kept,
+        // and nothing is read after it.
         if (lines.size() < counts[c]) {
             connected = false;
-            memory.lostChannels.push_back(c + 1);
-            continue;
+            memory.cut.channel = c + 1;
+            memory.cut.received = lines.size();
+            memory.cut.announced = counts[c];
         }
         memory.hasData[c] = true;
-        const qsizetype take = counts[c];
+        // Never more records than announced.
+        const qsizetype take = std::min<qsizetype>(lines.size(), counts[c]);
         TDataArray& records = memory.records[c];
         records.reserve(static_cast<std::size_t>(take));
         // Summed in 64 bits: a sum past the 32-bit row time ends the channel there.
@@ -448,6 +466,8 @@ TZoltResult TSerZolt::ReadStoredRecords(TSerMemory& memory) {
             }
             records.push_back({ValueCell(static_cast<qint32>(v * 10)), static_cast<quint32>(time)});
         }
+        if (memory.cut.channel == c + 1 && !records.empty())
+            memory.cut.reached = records.back().time;
     }
     return {};
 }
@@ -465,11 +485,13 @@ TZoltResult TSerZolt::ReadMemory() {
     if (cancel_)
         return Fail(TZoltResult::Code::Incomplete, tr("Das Auslesen wurde abgebrochen."), true);
     if (!read) return Fail(read.code, read.message);
-    if (!memory.lostChannels.empty()) {
+    const bool broken = memory.cut.channel != 0 || !memory.lostChannels.empty();
+    EndAtCut(memory);
+    if (broken) {
         const bool anyRead =
             std::any_of(memory.hasData.begin(), memory.hasData.end(), [](bool has) { return has; });
         if (!anyRead) return Fail(TZoltResult::Code::ConnectionLost, LostChannelsText(memory));
-        // Only the channels that arrived complete become columns.
+        // Only the channels that arrived, whole or up to the break, become columns.
         for (int c = 0; c < kSerChannels; ++c)
             Channels[c] = memory.hasData[c];
         if (OnChannelsChanged) OnChannelsChanged();
@@ -492,8 +514,7 @@ TZoltResult TSerZolt::ReadMemory() {
     merged = {};
     ShowProgress(100);
     if (memory.pastTimeLimit) return Fail(TZoltResult::Code::TimeLimit, TimeLimitText());
-    if (!memory.lostChannels.empty())
-        return Fail(TZoltResult::Code::ConnectionLost, LostChannelsText(memory));
+    if (broken) return Fail(TZoltResult::Code::ConnectionLost, LostChannelsText(memory));
     return {};
 }
 
@@ -504,16 +525,30 @@ QString TSerZolt::LostChannelsText(const TSerMemory& memory) {
             names << QString::number(c);
         return names.join(QStringLiteral(", "));
     };
+    const TSerMemory::Cut& cut = memory.cut;
     std::vector<int> complete;
     for (int c = 0; c < kSerChannels; ++c)
-        if (memory.hasData[c]) complete.push_back(c + 1);
-    QString text = tr("Die Verbindung zum Zolt ist während des Auslesens abgebrochen.");
-    if (complete.empty())
-        text += QLatin1Char('\n') + tr("Kein Kanal wurde vollständig gelesen.");
-    else
-        text += QLatin1Char('\n') +
-                tr("Vollständig gelesen und übernommen: Kanal %1.").arg(list(complete));
-    text += QLatin1Char('\n') +
-            tr("Nicht vollständig gelesen: Kanal %1.").arg(list(memory.lostChannels));
-    return text;
+        if (memory.hasData[c] && c + 1 != cut.channel) complete.push_back(c + 1);
+    QStringList lines;
+    lines << tr("Die Verbindung zum Zolt ist während des Auslesens abgebrochen.");
+    if (!complete.empty())
+        lines << tr("Vollständig gelesen: Kanal %1.").arg(list(complete));
+    else if (cut.channel == 0)
+        lines << tr("Kein Kanal wurde vollständig gelesen.");
+    if (cut.channel != 0) {
+        const QString reached = QLocale().toString(cut.reached / 1000.0, 'f', 2);
+        lines << tr("Unvollständig: Kanal %1 mit %2 von %3 Datensätzen, bis %4 s.")
+                     .arg(cut.channel)
+                     .arg(cut.received)
+                     .arg(cut.announced)
+                     .arg(reached);
+        if (cut.othersShortened)
+            lines << tr("Übernommen wird alles bis %1 s, so weit Kanal %2 reicht. Das Zolt "
+                        "behält seinen Speicher; lesen Sie ihn für den Rest erneut aus.")
+                         .arg(reached)
+                         .arg(cut.channel);
+    }
+    if (!memory.lostChannels.empty())
+        lines << tr("Nicht gelesen: Kanal %1.").arg(list(memory.lostChannels));
+    return lines.join(QLatin1Char('\n'));
 }

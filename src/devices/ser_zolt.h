@@ -29,12 +29,19 @@ public:
         int beforeStatusMs = 1000; // before reading the status reply
     };
 
+    // The logger streams its records at its own fixed pace, several a second. While
+    // measuring online, no record for this long means the line is dead (a pulled cable
+    // leaves the port open and simply silent).
+    static constexpr quint32 kSilenceLimitMs = 5000;
+
     // `comPort` is the setting COMPort; Initialize derives PortName from it.
     explicit TSerZolt(qint32 comPort, bool InitNow = true);
 
     QString PortName;
     QStringList CommandLog;
     bool LogCommands = true;
+    // No valid record for this long ends an online measurement (set before Start).
+    quint32 SilenceLimitMs = kSilenceLimitMs;
 
     void ReadValues(TDataRow& row) override;
     void Initialize() override;
@@ -47,6 +54,7 @@ public:
 
     // "COM2" ... "COM6" for n = 2 ... 6, "COM1" otherwise.
     void SelectPort(int n);
+    static QString PortNameOf(int n);
     // Opens PortName in command (9600 8N1) or online (4800 7E1) mode, closing it first.
     bool OpenPort(bool online);
     void ClosePort();
@@ -110,7 +118,9 @@ private:
     bool Confirmed(const QString& command);
     // Sleeps `ms` in small steps, ending early when cancelled.
     void Pause(int ms);
-    void ConnectionLost();
+    // The reader lost the device: the port failed, or (silentMs > 0) the line stayed silent
+    // that long.
+    void ConnectionLost(quint32 silentMs);
     TZoltResult ReadStoredRecords(TSerMemory& memory);
     TZoltResult ReadOutError(TZoltResult::Code code, const QString& detail);
     // What a read-out that lost its connection kept and what it left out.

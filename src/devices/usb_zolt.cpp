@@ -62,6 +62,7 @@ void TUSBZolt::ReadValues(TDataRow& row) {
         // measurement; the rows received so far stay where they are.
         if (now - lastAnswer_ >= kSilenceLimitMs && IsRunning()) {
             Stop();
+            SetGaveUp();
             dialogs().message(tr("Fehler"), LostConnectionText(), Dialogs::Icon::Error,
                               Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                               Dialogs::Owner::MainWindow);
@@ -106,6 +107,12 @@ TZoltResult TUSBZolt::Start() {
 
 void TUSBZolt::Stop() {
     PollTimer()->stop();
+}
+
+bool TUSBZolt::StillAnswers() {
+    if (!ReadTemp()) return false;
+    lastAnswer_ = TickCount();
+    return true;
 }
 
 bool TUSBZolt::SetTriggerValue(qint32 value) {

@@ -37,6 +37,8 @@ public:
     // Refused when no device was found at Initialize.
     TZoltResult Start() override;
     void Stop() override;
+    // One more reading: false when the device does not answer it.
+    bool StillAnswers() override;
     TZoltResult ReadMemory() override;
     // Start temperature of a memory measurement, in tenths of a degree; false when the
     // value could not be sent.

@@ -101,6 +101,12 @@ public:
     // far stay delivered).
     virtual TZoltResult ReadMemory() = 0;
 
+    // Whether a running online acquisition still has its device: asked at the stop, so a
+    // device lost just before it is noticed too. A device without a way to ask says yes.
+    virtual bool StillAnswers() { return true; }
+    // The device gave a running acquisition up by itself (and said so).
+    bool GaveUp() const { return gaveUp_; }
+
     // True while the poll timer runs.
     bool IsRunning() const;
     quint8 ActiveChannelCount() const;
@@ -132,9 +138,11 @@ protected:
     static TZoltResult Fail(TZoltResult::Code code, const QString& text, bool information = false);
 
     QTimer* PollTimer() const { return pollTimer_; }
+    void SetGaveUp() { gaveUp_ = true; }
 
 private:
     QTimer* pollTimer_;
+    bool gaveUp_ = false;
 };
 
 // Releases a device on scope exit, so every path out of an acquisition frees it.

@@ -117,12 +117,26 @@ int TConfigSerZoltForm::SelectedPort() const {
 void TConfigSerZoltForm::RefreshClock() {
     // The clock timer may fire while a command runs; the next tick shows the clock.
     if (FConfig.Device().IsBusy()) return;
+    // The port is the measurement's: a command would only find it taken.
+    if (FConfig.PortInUse()) {
+        lblSysTime->setText(
+            tr("%1 wird von der laufenden Messung benutzt").arg(FConfig.Device().PortName));
+        lblSysDate->clear();
+        return;
+    }
     const QDateTime clock = FConfig.ReadClock();
     lblSysTime->setText(LongTimeText(clock.time()));
     lblSysDate->setText(QLocale().toString(clock.date(), QLocale::ShortFormat));
 }
 
 void TConfigSerZoltForm::StartTimeEdit() {
+    if (FConfig.PortInUse()) {
+        dialogs().info(tr("Die Schnittstelle %1 wird von der laufenden Messung benutzt. Stoppen "
+                          "Sie zuerst die Messung, um die Uhr des Zolt zu stellen.")
+                           .arg(FConfig.Device().PortName),
+                       Dialogs::Owner::ActiveWindow);
+        return;
+    }
     tmrTime->stop();
     edtSysTime->setText(lblSysTime->text());
     lblSysTime->hide();

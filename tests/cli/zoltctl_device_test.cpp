@@ -367,6 +367,60 @@ TEST_F(ZoltctlDevice, SerialMeasureAndReadout) {
     if (!sim.waitForFinished(3000)) sim.kill();
 }
 
+// The cable pulled while channel 1 is read out, after 39 of its 40 records: those are
+// written, the command fails and says how far the channel reached.
+TEST_F(ZoltctlDevice, SerialReadoutCutShortKeepsWhatArrived) {
+    if (!QFileInfo(program("zolt-serial-sim")).isExecutable())
+        GTEST_SKIP() << "zolt-serial-sim is not built";
+    QProcess sim;
+    sim.start(program("zolt-serial-sim"), {"--records", "40", "--unplug", "1,39"});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
+    }
+    env_.insert("ZOLT_COM3", QString::fromLocal8Bit(sim.readLine()).trimmed());
+
+    const Outcome r = run({"readout", path("cut.json"), "--type=2", "--port=3"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Unvollständig: Kanal 1 mit 39 von 40 Datensätzen, bis 38.00 s."))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("39 Zeilen in")) << r.err.toStdString();
+    const QJsonObject doc = info(path("cut.json"));
+    EXPECT_EQ(channelNames(doc), QStringList{"Kanal 1"});
+    EXPECT_EQ(doc["RowCount"].toInt(), 39);
+    sim.terminate();
+    if (!sim.waitForFinished(3000)) sim.kill();
+}
+
+// A pulled cable leaves the serial port open and silent: after a few seconds without a
+// record the measurement ends with the reason, keeps its rows and fails, timed or not.
+TEST_F(ZoltctlDevice, SerialMeasureEndsWhenTheLineFallsSilent) {
+    if (!QFileInfo(program("zolt-serial-sim")).isExecutable())
+        GTEST_SKIP() << "zolt-serial-sim is not built";
+    const struct {
+        const char* what;
+        QStringList extra;
+    } cases[] = {{"untimed", {}}, {"30 seconds", {"--seconds", "30"}}};
+    for (const auto& c : cases) {
+        QProcess sim;
+        // Twelve records, then silence: rows from the sixth record on (every channel has
+        // reported), seven in all.
+        sim.start(program("zolt-serial-sim"), {"--rate", "50", "--online-records", "12"});
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
+        }
+        env_.insert("ZOLT_COM3", QString::fromLocal8Bit(sim.readLine()).trimmed());
+
+        const Outcome r = run(
+            QStringList{"measure", path("silent.zolt"), "--type", "2", "--port", "3"} + c.extra);
+        EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Fehler: Vom Zolt an COM3 sind seit ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("7 Zeilen in")) << r.err.toStdString();
+        EXPECT_EQ(info(path("silent.zolt"))["RowCount"].toInt(), 7) << c.what;
+        sim.terminate();
+        if (!sim.waitForFinished(3000)) sim.kill();
+    }
+}
+
 TEST_F(ZoltctlDevice, PrepareTheUsbLoggerForAMemoryMeasurement) {
     struct Case {
         QStringList args;

@@ -7,11 +7,13 @@ namespace {
 using Row = std::vector<quint32>;
 
 // Feeds byte chunks (each with its arrival tick) through the record rules, without a port.
+// By default no channel is awaited: every valid record makes a row.
 std::vector<Row> Feed(const std::vector<std::pair<QByteArray, quint32>>& chunks,
-                      quint32 startTick = 1000) {
+                      quint32 startTick = 1000, const TChannel& awaited = {}) {
     std::vector<Row> rows;
     TComReadThread reader(QString(), startTick,
                           [&rows](const TDataRow& row) { rows.push_back(row); });
+    reader.SetAwaitedChannels(awaited);
     for (const auto& [bytes, tick] : chunks)
         reader.ProcessBytes(bytes, tick);
     return rows;
@@ -69,6 +71,44 @@ TEST(ComReadThreadRecords, RecordRules) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Feed(c.chunks), c.expected) << c.name;
+}
+
+// No row before every awaited channel has reported once: a channel that has not would
+// read 0.0 °C. The first row comes with the record that completes it, at its time.
+TEST(ComReadThreadRecords, FirstRowWaitsForEveryAwaitedChannel) {
+    const TChannel all(6, true);
+    const TChannel odd = {true, false, true, false, true, false};
+    struct Case {
+        const char* name;
+        TChannel awaited;
+        std::vector<std::pair<QByteArray, quint32>> chunks;
+        std::vector<Row> expected;
+    };
+    const Case cases[] = {
+        {"five of six reported", all, {{"A023xZB024xZC025xZD026xZE027xZ", 1100}}, {}},
+        {"the sixth completes the first row",
+         all,
+         {{"A023xZB024xZC025xZD026xZE027xZ", 1100}, {"F028xZ", 1400}, {"A030xZ", 1500}},
+         {{400, 230, 240, 250, 260, 270, 280, 1}, {500, 300, 240, 250, 260, 270, 280, 1}}},
+        {"a channel reporting twice does not stand in for another",
+         all,
+         {{"A023xZ", 1100}, {"A024xZ", 1200}, {"B025xZC025xZD025xZE025xZ", 1300}},
+         {}},
+        {"a real 0.0 °C counts as reported",
+         all,
+         {{"A000xZB-00xZC000xZD000xZE000xZ", 1100}, {"F000xZ", 1200}},
+         {{200, 0, 0, 0, 0, 0, 0, 1}}},
+        {"broken records report nothing",
+         all,
+         {{"A023xZB024xZC025xZD026xZE027xZ", 1100}, {"F02xZG999xZ", 1200}},
+         {}},
+        {"only the awaited channels are waited for",
+         odd,
+         {{"A023xZC024xZ", 1100}, {"E025xZ", 1200}},
+         {{200, 230, 0, 240, 0, 250, 0, 1}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Feed(c.chunks, 1000, c.awaited), c.expected) << c.name;
 }
 
 } // namespace

@@ -185,6 +185,8 @@ TEST(SerialStreamFault, CutAtEveryByteWithNoiseInTheGap) {
             std::vector<TDataRow> rows;
             auto* reader = new TComReadThread(
                 QString(), 0, [&rows](const TDataRow& row) { rows.push_back(row); });
+            // The record rules alone: every record makes a row.
+            reader->SetAwaitedChannels({});
             // A byte per tick: records in the same tick could not be told apart in time.
             quint32 tick = 1;
             const QByteArray received = stream.left(cut) + noise + stream.mid(cut);

@@ -1,9 +1,11 @@
 // "Status abfragen" and "Messung vorbereiten" against the simulated USB logger (its
 // message traffic traced to a file) and a serial peer on a pseudo terminal.
 
+#include "devices/acquisition.h"
 #include "devices/device_preparation.h"
 #include "devices/ser_zolt.h"
 #include "devices/usb_zolt.h"
+#include "model/messung_info.h"
 #include "platform/busy_indicator.h"
 #include "platform/settings_backend.h"
 #include "pty_peer.h"
@@ -143,6 +145,68 @@ TEST_F(PreparationTest, WhatIsRefusedSendsNothing) {
             EXPECT_EQ(d.last().owner, Dialogs::Owner::None);
         }
     }
+}
+
+// While a page measures online with a logger, the device menu leaves that logger alone:
+// preparing it (or asking its status) is refused with a message and sends nothing. Another
+// port than the measuring serial logger's is not refused for it.
+TEST_F(PreparationTest, ALoggerThatMeasuresOnlineIsNotPrepared) {
+    const QString refused = "Das Zolt kann nicht vorbereitet werden, solange es online misst. "
+                            "Stoppen Sie zuerst die Messung.\nEs wurde nichts in das Zolt "
+                            "übertragen.";
+    const QString statusRefused = "Der Status kann nicht abgefragt werden, solange das Zolt "
+                                  "online misst. Stoppen Sie zuerst die Messung.";
+    SerialSim sim;
+    QString error;
+    if (!sim.Open({"--rate", "50"}, &error)) GTEST_SKIP() << error.toStdString();
+    const struct {
+        quint8 measuring; // the running acquisition's type
+        quint8 type;      // what the device menu is set to
+        qint32 port;
+        bool refusedHere;
+    } cases[] = {{1, 1, 3, true}, {2, 2, 3, true}, {2, 2, 2, false}, {2, 1, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.measuring) << " " << int(c.type) << " " << c.port);
+        useSimulator();
+        MemorySettingsBackend runStore;
+        TGlobalVars run(runStore);
+        run.SetZoltType(c.measuring);
+        run.SetZoltMode(0);
+        run.SetCOMPort(3);
+        run.SetMeasInterval(100);
+        TMessungInfo measurement;
+        TAcquisition acquisition(measurement, run, {});
+        {
+            ScopedScriptedDialogs quiet;
+            quiet.requireOkAnswers(false);
+            ASSERT_EQ(acquisition.Start(), TAcquisition::Outcome::Running);
+        }
+        settings.SetZoltType(c.type);
+        settings.SetCOMPort(c.port);
+        ScopedScriptedDialogs d;
+        d.requireOkAnswers(false);
+        const TZoltResult prepared = PrepareMemoryMeasurement(settings, TTrigger::Temperature(40));
+        if (c.refusedHere) {
+            EXPECT_EQ(prepared.code, TZoltResult::Code::Refused);
+            EXPECT_EQ(texts(d), QStringList{refused});
+            EXPECT_TRUE(written().isEmpty());
+            ScopedScriptedDialogs asked;
+            EXPECT_FALSE(QueryDeviceStatus(settings));
+            EXPECT_EQ(texts(asked), QStringList{statusRefused});
+        } else {
+            EXPECT_FALSE(texts(d).contains(refused));
+        }
+        EXPECT_TRUE(acquisition.IsRunning()) << "the measurement goes on";
+        ScopedScriptedDialogs stopping;
+        stopping.requireOkAnswers(false);
+        acquisition.Stop();
+    }
+    // Stopped, the USB logger is prepared again.
+    useSimulator();
+    settings.SetZoltType(1);
+    ScopedScriptedDialogs d;
+    EXPECT_TRUE(PrepareMemoryMeasurement(settings, TTrigger::Temperature(40)));
+    EXPECT_EQ(written().value(0), "17=400");
 }
 
 TEST_F(PreparationTest, ZeroDegreesIsATrigger) {

@@ -16,10 +16,10 @@ namespace {
     StartSim(__VA_ARGS__);                                                                         \
     if (IsSkipped()) return
 
-// Every online value the simulator can send for channel c (1-based).
+// Every online value the simulator can send for channel c (1-based); it never sends 0.0 °C,
+// so a 0 is a value made up for a channel that had not reported.
 bool IsSimOnlineValue(int c, quint32 value) {
-    return value == 0 ||
-           (value % 10 == 0 && value / 10 >= quint32(20 + c) && value / 10 < quint32(50 + c));
+    return (value % 10 == 0 && value / 10 >= quint32(20 + c) && value / 10 < quint32(50 + c));
 }
 
 // Checks what the reader delivered: full rows, rising times, only values that were sent.
@@ -221,29 +221,46 @@ TEST_F(SerialReadOut, ARealZeroIsAValueNotAGap) {
     EXPECT_EQ(rows, expected);
 }
 
-// Unplugged while channel 3 is being read: channels 1 and 2 arrived complete and are kept,
-// the rest are named; nothing waits for the channels after the loss.
-TEST_F(SerialReadOut, UnpluggedKeepsTheCompleteChannelsAndNamesTheOthers) {
+// Unplugged during a read-out: the channels before the break arrived complete, the one it
+// broke in up to there; both are kept, the channels after it are named. The rows end where
+// the broken channel ends, so no row holds a value it did not send.
+TEST_F(SerialReadOut, UnpluggedKeepsWhatArrivedAndSaysHowFarItReached) {
+    LocaleScope german(germanLocale());
+    const char* const broke = "Die Verbindung zum Zolt ist während des Auslesens abgebrochen.\n";
     const struct {
+        const char* records;
         const char* unplug;
         std::vector<bool> kept;
-        const char* said;
+        int rows; // stored ticks 0, 1, ... up to where the broken channel reached
+        QString said;
     } cases[] = {
-        {"3,5",
-         {true, true, false, false, false, false},
-         "Die Verbindung zum Zolt ist während des Auslesens abgebrochen.\n"
-         "Vollständig gelesen und übernommen: Kanal 1, 2.\n"
-         "Nicht vollständig gelesen: Kanal 3, 4, 5, 6."},
-        {"1,0",
+        {"40",
+         "1,39",
+         {true, false, false, false, false, false},
+         39,
+         QString(broke) + "Unvollständig: Kanal 1 mit 39 von 40 Datensätzen, bis 38,00 s.\n"
+                          "Nicht gelesen: Kanal 2, 3, 4, 5, 6."},
+        {"8",
+         "3,5",
+         {true, true, true, false, false, false},
+         5,
+         QString(broke) + "Vollständig gelesen: Kanal 1, 2.\n"
+                          "Unvollständig: Kanal 3 mit 5 von 8 Datensätzen, bis 4,00 s.\n"
+                          "Übernommen wird alles bis 4,00 s, so weit Kanal 3 reicht. Das Zolt "
+                          "behält seinen Speicher; lesen Sie ihn für den Rest erneut aus.\n"
+                          "Nicht gelesen: Kanal 4, 5, 6."},
+        {"8",
+         "1,0",
          {true, true, true, true, true, true},
-         "Die Verbindung zum Zolt ist während des Auslesens abgebrochen.\n"
-         "Kein Kanal wurde vollständig gelesen.\n"
-         "Nicht vollständig gelesen: Kanal 1, 2, 3, 4, 5, 6."},
+         0,
+         QString(broke) + "Kein Kanal wurde vollständig gelesen.\n"
+                          "Nicht gelesen: Kanal 1, 2, 3, 4, 5, 6."},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.unplug);
         device_.reset();
         sim_.Close();
-        START_SIM({"--records", "8", "--unplug", c.unplug});
+        START_SIM({"--records", c.records, "--unplug", c.unplug});
         ScopedScriptedDialogs dialogs;
         std::vector<TDataRow> rows;
         int changed = 0;
@@ -251,21 +268,28 @@ TEST_F(SerialReadOut, UnpluggedKeepsTheCompleteChannelsAndNamesTheOthers) {
         device_->OnChannelsChanged = [&changed] { ++changed; };
         QElapsedTimer clock;
         clock.start();
-        EXPECT_FALSE(device_->ReadMemory()) << c.unplug;
+        const TZoltResult result = device_->ReadMemory();
         EXPECT_LT(clock.elapsed(), 3000) << "one wait for the lost channel, not one per channel";
-        EXPECT_EQ(device_->Channels, c.kept) << c.unplug;
+        EXPECT_EQ(result.code, TZoltResult::Code::ConnectionLost);
         ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.last().caption, "Fehler");
         EXPECT_EQ(dialogs.last().text, c.said);
-        if (c.kept[2]) {
-            EXPECT_TRUE(rows.empty()) << "nothing complete, nothing delivered";
+        EXPECT_EQ(device_->Channels, c.kept);
+        if (c.rows == 0) {
+            EXPECT_TRUE(rows.empty()) << "nothing arrived, nothing delivered";
             EXPECT_EQ(changed, 0);
             continue;
         }
         EXPECT_EQ(changed, 1);
-        ASSERT_EQ(rows.size(), 8u);
-        // Stored record 7 of channel c holds 20 + c + 7 degrees.
-        EXPECT_EQ(rows[7][1], ValueCell(280));
-        EXPECT_EQ(rows[7][2], ValueCell(290));
+        ASSERT_EQ(rows.size(), std::size_t(c.rows));
+        for (int t = 0; t < c.rows; ++t) {
+            EXPECT_EQ(rows[t][0], quint32(t) * 1000);
+            // Stored record t of channel k holds 20 + k + (t mod 30) degrees.
+            for (int k = 1; k <= 6; ++k)
+                if (c.kept[k - 1])
+                    EXPECT_EQ(rows[t][k], ValueCell((20 + k + t % 30) * 10))
+                        << "tick " << t << ", " << k;
+        }
     }
 }
 
@@ -458,14 +482,14 @@ TEST_F(SerialOnline, AStalledMainThreadLosesNoRecord) {
             if (row[c] != previous[c]) return c;
         return 0;
     };
-    const TDataRow none(8, 0);
-    const int c0 = changed(none, rows[0]);
-    ASSERT_GT(c0, 0);
-    const int round0 = static_cast<int>(rows[0][c0] / 10) - 20 - c0;
-    const int n0 = round0 * 6 + c0 - 1;
-    quint32 longestGap = 0;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        const int n = n0 + static_cast<int>(i);
+    // The first row holds a record of every channel; each later one changes one channel.
+    const int c1 = changed(rows[0], rows[1]);
+    ASSERT_GT(c1, 0);
+    const int round1 = static_cast<int>(rows[1][c1] / 10) - 20 - c1;
+    const int n1 = round1 * 6 + c1 - 1;
+    quint32 longestGap = rows[1][0] - rows[0][0];
+    for (std::size_t i = 2; i < rows.size(); ++i) {
+        const int n = n1 + static_cast<int>(i) - 1;
         const int c = n % 6 + 1;
         ASSERT_EQ(rows[i][c], quint32(20 + c + (n / 6) % 30) * 10)
             << "record lost before row " << i;
@@ -484,6 +508,55 @@ TEST_F(SerialOnline, ReleaseWhileRunningStopsTheReader) {
     const int seen = calls;
     Pump(200);
     EXPECT_EQ(calls, seen);
+}
+
+// A pulled cable: the port stays open and nothing more comes. After the silence limit
+// the measurement ends with its message; every row before stays delivered.
+TEST_F(SerialOnline, SilentLineStopsWithAMessageAndKeepsTheRows) {
+    const struct {
+        const char* records; // sent before the silence
+        std::size_t rows;    // from the sixth record on, when every channel has reported
+    } cases[] = {{"30", 25}, {"3", 0}, {"0", 0}};
+    for (const auto& c : cases) {
+        device_.reset();
+        sim_.Close();
+        START_SIM({"--rate", "200", "--online-records", c.records});
+        ScopedScriptedDialogs dialogs;
+        std::vector<TDataRow> rows;
+        QString reason;
+        device_->SilenceLimitMs = 300;
+        device_->OnData = [&rows](const TDataRow& row) { rows.push_back(row); };
+        device_->OnStopped = [&](const QString& text) {
+            reason = text;
+            device_.reset();
+        };
+        ASSERT_TRUE(device_->Start());
+        ASSERT_TRUE(PumpUntil([&] { return !reason.isEmpty(); }, 5000)) << c.records;
+        EXPECT_TRUE(reason.startsWith("Vom Zolt an COM3 sind seit ")) << reason.toStdString();
+        EXPECT_TRUE(reason.contains("Die Messung wurde angehalten")) << reason.toStdString();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.last().caption, "Fehler");
+        EXPECT_EQ(dialogs.last().text, reason);
+        EXPECT_EQ(rows.size(), c.rows) << c.records;
+        ExpectPlausibleRows(rows);
+    }
+}
+
+// The silence is the pause between two records, not the wait for a row: the first row
+// needs six records, longer than the limit, and still nothing is taken for a dead line.
+TEST_F(SerialOnline, ASlowLoggerIsNotTakenForASilentOne) {
+    START_SIM({"--rate", "4"});
+    ScopedScriptedDialogs dialogs;
+    std::vector<TDataRow> rows;
+    bool stopped = false;
+    device_->SilenceLimitMs = 600; // 250 ms between two records, 1.5 s to the first row
+    device_->OnData = [&rows](const TDataRow& row) { rows.push_back(row); };
+    device_->OnStopped = [&](const QString&) { stopped = true; };
+    ASSERT_TRUE(device_->Start());
+    PumpUntil([&] { return stopped || rows.size() >= 3; }, 10000);
+    device_->Stop();
+    EXPECT_FALSE(stopped);
+    EXPECT_GE(rows.size(), 3u);
 }
 
 TEST_F(SerialOnline, LostDeviceStopsWithAMessageAndKeepsTheRows) {

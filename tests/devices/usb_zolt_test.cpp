@@ -12,6 +12,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,62 @@ std::vector<int> presentChannels(const TZolt& device) {
         if (device.Channels[c - 1]) present.push_back(c);
     return present;
 }
+// The logger pulled out shortly before the stop (the duration ends, Ctrl-C), before the
+// polls have given up on it, or after they have but before the news arrived: the stop
+// reports it all the same, once, and keeps the rows. One still plugged in stops quietly.
+TEST_F(UsbZoltTest, ALoggerLostJustBeforeTheStopIsReported) {
+    const struct {
+        const char* what;
+        bool unplug;
+        bool quiet;     // zoltctl's Ctrl-C and the end of a page
+        int waitBefore; // ms the user-interface thread is busy before the stop
+    } cases[] = {
+        {"still plugged in", false, false, 0},
+        {"lost, then the duration ends", true, false, 0},
+        {"lost, then Ctrl-C", true, true, 0},
+        {"given up by the polls, the news not yet taken", true, true,
+         static_cast<int>(TUSBZolt::kSilenceLimitMs) + 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedScriptedDialogs d;
+        useSimulatedDevice(steadyWith({{"CHANNELS", "0x03"}}));
+        MemorySettingsBackend store;
+        TGlobalVars settings(store);
+        settings.SetZoltType(1);
+        settings.SetZoltMode(0);
+        settings.SetMeasInterval(100);
+        TMessungInfo measurement;
+        rows.clear();
+        TAcquisition::Callbacks cb;
+        cb.OnRow = [&](const TDataRow& source) {
+            rows.push_back(source);
+            measurement.AddRow(TAcquisition::MapRow(measurement, source));
+        };
+        TAcquisition acquisition(measurement, settings, cb);
+        ASSERT_EQ(acquisition.Start(), TAcquisition::Outcome::Running);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() >= 2; }, 5000));
+        if (c.unplug) DeviceThread::Run([] { ProgReset(); });
+        // Busy: no event of this thread runs, so no news of the device comes through.
+        QThread::msleep(static_cast<unsigned long>(c.waitBefore));
+        acquisition.Stop(c.quiet);
+        QTest::qWait(50); // a message the device thread queued arrives
+        EXPECT_FALSE(acquisition.IsRunning());
+        EXPECT_GE(measurement.RowCount(), 2) << "the rows stay";
+        if (!c.unplug) {
+            EXPECT_TRUE(acquisition.Result()) << acquisition.Result().message.toStdString();
+            EXPECT_TRUE(d.calls().empty());
+            continue;
+        }
+        EXPECT_EQ(acquisition.Result().code, TZoltResult::Code::ConnectionLost);
+        EXPECT_TRUE(acquisition.Result().shown);
+        ASSERT_EQ(d.calls().size(), 1u);
+        EXPECT_EQ(d.last().caption, "Fehler");
+        EXPECT_EQ(d.last().text, "Das Zolt antwortet nicht mehr. Die Messung wurde angehalten.");
+        EXPECT_EQ(acquisition.Result().message, d.last().text);
+    }
+}
+
 } // namespace
 
 TEST_F(UsbZoltTest, InitializeReadsMaskStatusAndVersion) {

@@ -1,11 +1,13 @@
 // The trigger dialog and the serial configuration dialog, offscreen; the serial device is a
 // peer on a pseudo terminal that notes every command.
 
+#include "devices/acquisition.h"
 #include "devices/device_preparation.h"
 #include "devices/pty_peer.h"
 #include "devices/ser_zolt.h"
 #include "dialogs/config_ser_zolt_form.h"
 #include "dialogs/trigger_zolt_form.h"
+#include "model/messung_info.h"
 #include "platform/busy_indicator.h"
 #include "platform/gui/busy_progress.h"
 #include "platform/settings_backend.h"
@@ -166,6 +168,45 @@ TEST_F(SerialConfigDialog, ApplyReturnsThePortAndEscapeDoesNotAsk) {
     });
     EXPECT_EQ(ShowSerialConfig(3), std::nullopt);
     EXPECT_TRUE(dialogs.calls().empty());
+}
+
+// While a page measures on the port, the dialog says the port is in use instead of showing
+// a clock of zeros, sends nothing there and does not let the time be edited; another port
+// works as ever, and the port itself again once the measurement has stopped.
+TEST_F(SerialConfigDialog, APortInUseByAMeasurementIsSaidSoAndLeftAlone) {
+    ASSERT_TRUE(peer.ok());
+    MemorySettingsBackend store;
+    TGlobalVars run(store);
+    run.SetZoltType(2);
+    run.SetZoltMode(0);
+    run.SetCOMPort(3);
+    TMessungInfo measurement;
+    TAcquisition acquisition(measurement, run, {});
+    ASSERT_EQ(acquisition.Start(), TAcquisition::Outcome::Running);
+
+    TConfigSerZoltForm form(3);
+    form.show();
+    const QString inUse = "COM3 wird von der laufenden Messung benutzt";
+    EXPECT_EQ(form.lblSysTime->text(), inUse);
+    EXPECT_TRUE(form.lblSysDate->text().isEmpty());
+    QTest::mouseDClick(form.lblSysTime, Qt::LeftButton);
+    EXPECT_FALSE(form.edtSysTime->isVisible());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "Info");
+    EXPECT_EQ(dialogs.last().text,
+              "Die Schnittstelle COM3 wird von der laufenden Messung benutzt. Stoppen Sie zuerst "
+              "die Messung, um die Uhr des Zolt zu stellen.");
+    EXPECT_TRUE(peer.texts().isEmpty()) << "nothing goes into the measurement's line";
+
+    form.comboCOMPort->setCurrentIndex(1);
+    EXPECT_EQ(form.lblSysTime->text(), "00:00:00") << "nobody answers on COM2";
+    form.comboCOMPort->setCurrentIndex(2);
+    EXPECT_EQ(form.lblSysTime->text(), inUse);
+    EXPECT_TRUE(acquisition.IsRunning());
+
+    acquisition.Stop();
+    form.RefreshClock();
+    EXPECT_EQ(form.lblSysTime->text(), "12:34:56");
 }
 
 TEST_F(SerialConfigDialog, DeviceTimeIsSetOnlyWhenItIsATime) {

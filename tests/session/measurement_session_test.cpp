@@ -109,6 +109,10 @@ TEST_F(SessionTest, AStalledUiThreadLosesNoSerialRow) {
     session.Stop();
     const quint32 longest = LongestStep(m);
     EXPECT_LT(longest, 400u);
+    // The simulator never sends 0.0 °C: a 0 would be a channel that had not reported yet.
+    for (int r = 0; r < m.RowCount(); ++r)
+        for (int c = 1; c <= m.ChannelCount(); ++c)
+            ASSERT_NE(m.GetRow(r)[c], 0u) << "row " << r << ", channel " << c;
 }
 
 // A read-out of the USB logger's memory runs on the device thread: the rows come in

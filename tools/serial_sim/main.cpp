@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
          QStringLiteral("Unplugged during a read-out: channel c sends n records, then nothing "
                         "is answered any more."),
          QStringLiteral("c,n")},
+        {QStringLiteral("online-records"),
+         QStringLiteral("Online records sent before the stream falls silent, the line still "
+                        "open (a pulled cable)."),
+         QStringLiteral("n")},
         {QStringLiteral("values"),
          QStringLiteral("Whole degrees, comma-separated, that every channel runs through "
                         "(stored and online), e.g. -40,-1,0,1,327."),
@@ -124,6 +128,10 @@ int main(int argc, char** argv) {
         if (parts.size() != 2 || !okChannel || !okAfter || options.unplugChannel < 1 ||
             options.unplugChannel > 6 || options.unplugAfter < 0)
             parser.showHelp(2);
+    }
+    if (parser.isSet(QStringLiteral("online-records"))) {
+        options.onlineRecords = parser.value(QStringLiteral("online-records")).toLongLong(&ok);
+        if (!ok || options.onlineRecords < 0) parser.showHelp(2);
     }
     SimLogger logger(options);
 

@@ -104,6 +104,7 @@ QByteArray SimLogger::Noise() {
 }
 
 QByteArray SimLogger::NextOnlineRecord() {
+    if (options_.onlineRecords >= 0 && onlineCount_ >= options_.onlineRecords) return {};
     std::uniform_real_distribution<double> chance(0, 1);
     const int channel = static_cast<int>(onlineCount_ % 6) + 1;
     const int round = static_cast<int>(onlineCount_ / 6);

@@ -26,13 +26,17 @@ public:
         // the logger answers nothing more. 0: never.
         int unplugChannel = 0;
         int unplugAfter = 0;
+        // Online records sent before the stream falls silent with the line still open (a
+        // pulled cable): -1 never.
+        long long onlineRecords = -1;
     };
 
     explicit SimLogger(const Options& options);
 
     // One complete command (without its carriage return); returns the bytes to send.
     QByteArray HandleCommand(const QByteArray& command);
-    // The next online record with whatever noise and broken records go with it.
+    // The next online record with whatever noise and broken records go with it; nothing
+    // once the stream has fallen silent.
     QByteArray NextOnlineRecord();
 
     // Stored record i (0-based) of channel c (1-based): time in ms and whole degrees.
