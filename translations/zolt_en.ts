@@ -686,6 +686,14 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Die Datei &quot;%1&quot; kann nicht auf den Datenträger geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written to the disk: %2</translation>
     </message>
+    <message>
+        <source>Der Kopf der Wiederherstellungsdatei ist beschädigt.</source>
+        <translation>The header of the recovery file is damaged.</translation>
+    </message>
+    <message>
+        <source>Die Wiederherstellungsdatei &quot;%1&quot; ist beschädigt (Byte %2): %3 Datensätze sind verloren. Die %4 unbeschädigten Zeilen davor und danach sind gerettet.</source>
+        <translation>The recovery file &quot;%1&quot; is damaged (byte %2): %3 records are lost. The %4 undamaged rows before and after the damage are rescued.</translation>
+    </message>
 </context>
 <context>
     <name>RefGridModel</name>
