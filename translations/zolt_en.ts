@@ -2165,6 +2165,14 @@ Do you want to continue anyway?</translation>
         <source>Abweichung</source>
         <translation>Deviation</translation>
     </message>
+    <message>
+        <source>Übernommen wurden %1 Zeilen.</source>
+        <translation>%1 rows were taken over.</translation>
+    </message>
+    <message>
+        <source>Sie endet vorzeitig (%1).</source>
+        <translation>It ends early (%1).</translation>
+    </message>
 </context>
 <context>
     <name>TPrintLLForm</name>

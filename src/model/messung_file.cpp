@@ -430,18 +430,28 @@ bool TMessungInfo::LoadFrom(QIODevice& device, const QString& name) {
     TMessungInfo read;
     const MessungFileStatus status = ReadMessungFile(device, read);
     using Result = MessungFileStatus::Result;
+    // What could be read of a damaged or cut-off file is shown, and said to be all there is.
+    const QString defective = tr("Die Datei \"%1\" ist defekt!").arg(name);
+    const QString kept = tr("Übernommen wurden %1 Zeilen.").arg(read.RowCount());
     switch (status.result) {
     case Result::Ok:
         break;
     case Result::Defective:
-        dialogs().info(tr("Die Datei \"%1\" ist defekt!").arg(name), owner);
+        dialogs().info(defective, owner);
         break;
     case Result::NotZolt:
         dialogs().info(tr("Die Datei \"%1\" ist keine Zolt-Datendatei!").arg(name), owner);
         return false;
     default:
-        dialogs().error(tr("Fehler beim Lesen der Datei \"%1\".").arg(name), owner);
-        return false;
+        if (!status.readPartly()) {
+            dialogs().error(tr("Fehler beim Lesen der Datei \"%1\".").arg(name), owner);
+            return false;
+        }
+        dialogs().info(defective + QLatin1Char('\n') +
+                           tr("Sie endet vorzeitig (%1).").arg(status.where()) + QLatin1Char(' ') +
+                           kept,
+                       owner);
+        break;
     }
     if (!MessungFile::accepts(*this, read)) return false;
 
@@ -450,7 +460,7 @@ bool TMessungInfo::LoadFrom(QIODevice& device, const QString& name) {
     const quint16 points = InterpolationPoints;
     MessungFile::takeOver(*this, std::move(read));
     FileName = name;
-    MessungFile::setDamagedFile(*this, status.result == Result::Defective ? name : QString());
+    MessungFile::setDamagedFile(*this, status.ok() ? QString() : name);
     InterpolationPoints = points;
     if (interpolated) SetInterpolation(true);
     return true;

@@ -189,11 +189,13 @@ TEST_F(Zoltctl, ExitCodesAndMessages) {
          QStringLiteral("Fehler: Die Datei \"%1\" ist keine Zolt-Datendatei!")
              .arg(path("foreign.zolt"))},
         {{"info", path("cut.zolt")},
-         3,
-         QStringLiteral("Fehler: Die Datei \"%1\" ist unvollständig oder beschädigt (Block "
-                        "ME, Byte %2).")
+         5,
+         QStringLiteral("Warnung: Die Datei \"%1\" ist unvollständig oder beschädigt (Block "
+                        "ME, Byte %2); verwendet wird, was bis dahin gelesen werden konnte: 1 "
+                        "Zeilen.")
              .arg(path("cut.zolt"))
              .arg(lastRow)},
+        {{"convert", path("cut.zolt"), path("cut.json")}, 5, "unvollständig oder beschädigt"},
         {{"info", path("bad.json")}, 3, QStringLiteral("Fehler beim Lesen der Datei")},
         {{"info", path("bad.zolt")},
          5,
@@ -222,7 +224,10 @@ TEST_F(Zoltctl, ExitCodesAndMessages) {
         EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(path("r.mref")));
-    // A damaged file converts to what could be read, and says so.
+    // A damaged file converts to what could be read, and says so; a cut-off one to its
+    // whole rows.
+    const QJsonObject cutOff = QJsonDocument::fromJson(readAll(path("cut.json"))).object();
+    EXPECT_EQ(cutOff["RowCount"].toInt(), 1);
     const QJsonObject partial = QJsonDocument::fromJson(readAll(path("partial.json"))).object();
     EXPECT_EQ(partial["RowCount"].toInt(), 2);
 }
