@@ -2173,6 +2173,14 @@ Do you want to continue anyway?</translation>
         <source>Sie endet vorzeitig (%1).</source>
         <translation>It ends early (%1).</translation>
     </message>
+    <message>
+        <source>Die Prüfsumme stimmt nicht (%1).</source>
+        <translation>The checksum does not match (%1).</translation>
+    </message>
+    <message>
+        <source>Die Messwerte dieses Blocks werden nicht übernommen.</source>
+        <translation>The values of this block are not taken over.</translation>
+    </message>
 </context>
 <context>
     <name>TPrintLLForm</name>

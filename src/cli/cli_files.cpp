@@ -59,9 +59,10 @@ LoadedDocument LoadDocument(const QString& path) {
         break;
     case Result::Defective:
         dialogs().warning(CliTr("Warnung"),
-                          CliTr("Die Datei \"%1\" ist defekt (%2); verwendet wird, was davor "
-                                "gelesen werden konnte.")
-                              .arg(path, status.where()));
+                          CliTr("Die Datei \"%1\" ist defekt (%2); verwendet wird, was vor dem "
+                                "beschädigten Block gelesen werden konnte: %3 Zeilen.")
+                              .arg(path, status.where())
+                              .arg(doc->RowCount()));
         exitCode = kExitDamaged;
         break;
     case Result::NotZolt:

@@ -16,7 +16,7 @@ struct MessungFileStatus {
     enum class Result {
         Ok,
         CannotOpen,  // the file cannot be opened (or created)
-        Defective,   // a block checksum does not match; what was read before it is there
+        Defective,   // a block checksum does not match; what was read before the block is there
         NotZolt,     // neither the block format nor the old layout
         Truncated,   // the file ends inside a block, or a count claims more than it holds
         DeviceError, // the device refused to read or write
@@ -28,7 +28,7 @@ struct MessungFileStatus {
 
     bool ok() const { return result == Result::Ok; }
     // Damaged, but past the start: what could be read before the damage is in the
-    // measurement (a cut-off file's whole rows).
+    // measurement (a cut-off file's whole rows; nothing of a block whose checksum fails).
     bool readPartly() const {
         return result == Result::Defective || (result == Result::Truncated && offset >= 8);
     }

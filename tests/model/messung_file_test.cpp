@@ -239,13 +239,69 @@ TEST_F(MessungFile, ChecksumMismatchKeepsWhatWasReadAndSucceeds) {
     EXPECT_TRUE(m.Load(path("bad.zolt")));
     ASSERT_EQ(d.calls().size(), 1u);
     EXPECT_EQ(d.last().caption, QStringLiteral("Info"));
-    EXPECT_EQ(d.last().text, QStringLiteral("Die Datei \"%1\" ist defekt!").arg(path("bad.zolt")));
+    EXPECT_EQ(d.last().text,
+              QStringLiteral("Die Datei \"%1\" ist defekt!\nDie Prüfsumme stimmt "
+                             "nicht (Block MA, Byte %2). Übernommen wurden 0 Zeilen.")
+                  .arg(path("bad.zolt"))
+                  .arg(ma + 6 + qFromLittleEndian<quint32>(bytes.constData() + ma + 4)));
     EXPECT_EQ(d.last().icon, Icon::Information);
     EXPECT_EQ(m.Title, source.Title);
     ASSERT_EQ(m.MarkerCount(), 2);
     EXPECT_EQ(m.GetMarker(0)->Time, source.GetMarker(0)->Time + 1);
     EXPECT_EQ(m.ChannelCount(), 0);
     EXPECT_EQ(m.RowCount(), 0);
+}
+
+// A checksum that fails says a byte of the block is wrong, not which: no value of a damaged
+// row block is shown or scales the chart. Rows of a whole block before it stay.
+TEST_F(MessungFile, RowsOfADamagedBlockAreNotTakenAsMeasured) {
+    TMessungInfo source;
+    fillSample(source, 2, 6);
+    const QByteArray good = saved(source);
+    const qsizetype me = good.indexOf("ME\0\0", 8);
+    ASSERT_GT(me, 0);
+    // One flipped byte in the high part of the last row's last value: 1.6 million degrees.
+    QByteArray damaged = good;
+    damaged[good.size() - 2 - 2] = static_cast<char>(damaged[good.size() - 2 - 2] ^ 0x19);
+    // Before it, a whole row block of its own with one channel and two rows.
+    const QByteArray first =
+        block("ME", hex("01 00000000 0100 01 02000000 00000000 05000000 0a000000 06000000"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<quint32> rows;
+        qint32 valueMax;
+        quint32 timeMax;
+    } cases[] = {
+        {"the only row block", damaged, {}, 100, 10000},
+        {"after a whole one",
+         damaged.left(me) + first + damaged.mid(me),
+         {0, 5, 1, 10, 6, 1},
+         100,
+         10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(path("bad.zolt"), c.bytes);
+        ScopedScriptedDialogs d;
+        TMessungInfo m;
+        ASSERT_TRUE(m.Load(path("bad.zolt")));
+        EXPECT_EQ(m.RowTable(), c.rows);
+        EXPECT_EQ(m.ChannelCount(), c.rows.empty() ? 0 : 1) << "the damaged block's are left out";
+        EXPECT_EQ(m.ValueMax, c.valueMax) << "the damaged values scale nothing";
+        EXPECT_EQ(m.TimeMax, c.timeMax);
+        EXPECT_EQ(m.Title, source.Title);
+        EXPECT_EQ(m.MarkerCount(), source.MarkerCount());
+        EXPECT_TRUE(m.LoadedDamaged());
+        ASSERT_EQ(d.calls().size(), 1u);
+        EXPECT_EQ(d.last().text,
+                  QStringLiteral("Die Datei \"%1\" ist defekt!\nDie Prüfsumme stimmt nicht "
+                                 "(Block ME, Byte %2). Die Messwerte dieses Blocks werden nicht "
+                                 "übernommen. Übernommen wurden %3 Zeilen.")
+                      .arg(path("bad.zolt"))
+                      .arg(c.bytes.size() - 2)
+                      .arg(c.rows.size() / 3));
+    }
 }
 
 // Cutting a file anywhere never yields a row that was not in it. A cut between two blocks
@@ -354,8 +410,8 @@ TEST_F(MessungFile, UnknownBlocksAreSkippedAndAnEndMarkStops) {
     writeAll(path("broken.zolt"), bytes.left(me) + broken + bytes.mid(me));
     TMessungInfo defective;
     EXPECT_TRUE(defective.Load(path("broken.zolt")));
-    EXPECT_EQ(d.last().text,
-              QStringLiteral("Die Datei \"%1\" ist defekt!").arg(path("broken.zolt")));
+    EXPECT_TRUE(d.last().text.startsWith(
+        QStringLiteral("Die Datei \"%1\" ist defekt!\n").arg(path("broken.zolt"))));
     EXPECT_EQ(defective.ChannelCount(), 0);
     d.clear();
 
