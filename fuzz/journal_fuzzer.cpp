@@ -1,5 +1,6 @@
-// Arbitrary bytes as a recovery journal. Whatever is read must rebuild a measurement, and
-// the rows read must encode back to exactly the bytes they were read from.
+// Arbitrary bytes as a recovery journal. Whatever is read must rebuild a measurement, the
+// rows read must encode back to records of the file in its order, and the damage said must
+// lie in the file.
 
 #include "model/messung_info.h"
 #include "model/recovery_journal.h"
@@ -16,12 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (contents.DroppedBytes < 0 || contents.DroppedBytes > bytes.size()) std::abort();
-    QByteArray again = RecoveryJournal::FileMagic();
-    const qsizetype headerEnd = bytes.size() - contents.DroppedBytes;
-    for (const TDataRow& row : contents.Rows)
-        again += RecoveryJournal::EncodeRow(row);
-    // The rows' records are the bytes between the header and the dropped tail.
-    if (!bytes.left(headerEnd).endsWith(again.mid(8))) std::abort();
+    // Damaged stretches lie in the file, in order, apart, and before a torn tail.
+    qint64 after = 8;
+    for (const JournalDamage& d : contents.Damaged) {
+        if (d.Offset < after || d.Bytes <= 0 || d.Records <= 0) std::abort();
+        after = d.Offset + d.Bytes;
+    }
+    if (after > bytes.size() - contents.DroppedBytes) std::abort();
+    // Every row read is a record of the file, in the order of the file, none made up.
+    qsizetype from = 8;
+    for (const TDataRow& row : contents.Rows) {
+        const QByteArray record = RecoveryJournal::EncodeRow(row);
+        const qsizetype at = bytes.indexOf(record, from);
+        if (at < 0) std::abort();
+        from = at + record.size();
+    }
     TMessungInfo m;
     RecoveryJournal::Rebuild(contents, m);
     if (m.RowCount() != static_cast<int>(contents.Rows.size())) std::abort();

@@ -704,6 +704,14 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Die Datei &quot;%1&quot; kann nicht auf den Datenträger geschrieben werden: %2</source>
         <translation>The file &quot;%1&quot; cannot be written to the disk: %2</translation>
     </message>
+    <message>
+        <source>Der Kopf der Wiederherstellungsdatei ist beschädigt.</source>
+        <translation>The header of the recovery file is damaged.</translation>
+    </message>
+    <message>
+        <source>Die Wiederherstellungsdatei &quot;%1&quot; ist beschädigt (Byte %2): %3 Datensätze sind verloren. Die %4 unbeschädigten Zeilen davor und danach sind gerettet.</source>
+        <translation>The recovery file &quot;%1&quot; is damaged (byte %2): %3 records are lost. The %4 undamaged rows before and after the damage are rescued.</translation>
+    </message>
 </context>
 <context>
     <name>RefGridModel</name>
@@ -2192,6 +2200,22 @@ Do you want to continue anyway?</translation>
     <message>
         <source>Abweichung</source>
         <translation>Deviation</translation>
+    </message>
+    <message>
+        <source>Übernommen wurden %1 Zeilen.</source>
+        <translation>%1 rows were taken over.</translation>
+    </message>
+    <message>
+        <source>Sie endet vorzeitig (%1).</source>
+        <translation>It ends early (%1).</translation>
+    </message>
+    <message>
+        <source>Die Prüfsumme stimmt nicht (%1).</source>
+        <translation>The checksum does not match (%1).</translation>
+    </message>
+    <message>
+        <source>Die Messwerte dieses Blocks werden nicht übernommen.</source>
+        <translation>The values of this block are not taken over.</translation>
     </message>
 </context>
 <context>

@@ -177,6 +177,10 @@ std::vector<TAnalyseBereich> ParseAnalyseDefinition(const QByteArray& content) {
     return ranges;
 }
 
+QString AnalyseDefinitionKey(const QString& name) {
+    return fromWin1252(sectionName(name).trimmed()).toCaseFolded();
+}
+
 QByteArray WriteAnalyseDefinition(const std::vector<TAnalyseBereich>& ranges) {
     struct Out {
         QByteArray name;
@@ -186,8 +190,7 @@ QByteArray WriteAnalyseDefinition(const std::vector<TAnalyseBereich>& ranges) {
     QHash<QString, std::size_t> byName;
     for (const TAnalyseBereich& r : ranges) {
         const QByteArray name = sectionName(r.Name);
-        // Compare the names as they will be read back (after the code page and trimming).
-        const QString key = fromWin1252(name.trimmed()).toCaseFolded();
+        const QString key = AnalyseDefinitionKey(r.Name);
         const auto it = byName.constFind(key);
         if (it != byName.constEnd()) {
             sections[it.value()].values = &r;

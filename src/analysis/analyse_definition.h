@@ -15,6 +15,12 @@
 // first one and later keys win, a missing or unreadable key takes its default.
 std::vector<TAnalyseBereich> ParseAnalyseDefinition(const QByteArray& content);
 
-// Writes the ranges in list order. Ranges whose names differ only in case share one
-// section (the first one's place, the later one's values), as they would in Windows.
+// Writes the ranges in list order. Ranges whose names come back the same (see
+// AnalyseDefinitionKey) share one section (the first one's place, the later one's values),
+// as they would in Windows.
 QByteArray WriteAnalyseDefinition(const std::vector<TAnalyseBereich>& ranges);
+
+// A range name as the file stores it and reads it back (line breaks as blanks, in the code
+// page, blanks around it trimmed), without case: two names with the same key are one
+// section of the file.
+QString AnalyseDefinitionKey(const QString& name);

@@ -1,5 +1,6 @@
 #include "analysis/range_editor.h"
 
+#include "analysis/analyse_definition.h"
 #include "analysis/analyse_info.h"
 #include "platform/dialogs.h"
 
@@ -111,9 +112,11 @@ bool RangeEditor::Apply(TAnalyseInfo& analysis, int index, const RangeEditorValu
 }
 
 int RangeEditor::FindName(const TAnalyseInfo& analysis, const QString& name, int except) {
+    // Names are compared as the definition file keeps them: two that read back the same
+    // would be one section there, and the first range would be lost.
+    const QString key = AnalyseDefinitionKey(name);
     for (int i = 0; i < analysis.RangeCount(); ++i)
-        if (i != except && analysis.Range(i)->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+        if (i != except && AnalyseDefinitionKey(analysis.Range(i)->Name) == key) return i;
     return -1;
 }
 

@@ -42,7 +42,7 @@ public:
     static Outcome ToRange(const RangeEditorValues& values);
 
     // Add: a new range at the end from the editors. A definition file holds one range per
-    // name (compared without case), so a name already in the list is refused with a
+    // name as it reads it back (FindName), so a name already in the list is refused with a
     // message. Returns the new range's index, or -1 with nothing changed.
     static int Add(TAnalyseInfo& analysis, const RangeEditorValues& values, Field* failing);
     // Apply: writes the editors into the range at `index`; its own name may stay.
@@ -50,7 +50,8 @@ public:
     static bool Apply(TAnalyseInfo& analysis, int index, const RangeEditorValues& values,
                       Field* failing);
 
-    // Index of another range than `except` carrying `name` (without case), or -1.
+    // Index of another range than `except` whose name the definition file would keep as
+    // the same section as `name` (AnalyseDefinitionKey), or -1.
     static int FindName(const TAnalyseInfo& analysis, const QString& name, int except);
     // Tenths of a degree (signed) in the shortest form of the user's number format.
     static QString TemperatureText(quint32 tenths);

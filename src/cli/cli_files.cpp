@@ -59,16 +59,26 @@ LoadedDocument LoadDocument(const QString& path) {
         break;
     case Result::Defective:
         dialogs().warning(CliTr("Warnung"),
-                          CliTr("Die Datei \"%1\" ist defekt (%2); verwendet wird, was davor "
-                                "gelesen werden konnte.")
-                              .arg(path, status.where()));
+                          CliTr("Die Datei \"%1\" ist defekt (%2); verwendet wird, was vor dem "
+                                "beschädigten Block gelesen werden konnte: %3 Zeilen.")
+                              .arg(path, status.where())
+                              .arg(doc->RowCount()));
         exitCode = kExitDamaged;
         break;
     case Result::NotZolt:
         return cannotRead(CliTr("Die Datei \"%1\" ist keine Zolt-Datendatei!").arg(path));
     case Result::Truncated:
-        return cannotRead(CliTr("Die Datei \"%1\" ist unvollständig oder beschädigt (%2).")
-                              .arg(path, status.where()));
+        if (!status.readPartly())
+            return cannotRead(CliTr("Die Datei \"%1\" ist unvollständig oder beschädigt (%2).")
+                                  .arg(path, status.where()));
+        // A file cut off is used as far as it goes, as a damaged one is.
+        dialogs().warning(CliTr("Warnung"),
+                          CliTr("Die Datei \"%1\" ist unvollständig oder beschädigt (%2); "
+                                "verwendet wird, was bis dahin gelesen werden konnte: %3 Zeilen.")
+                              .arg(path, status.where())
+                              .arg(doc->RowCount()));
+        exitCode = kExitDamaged;
+        break;
     default:
         return cannotRead(
             CliTr("Fehler beim Lesen der Datei \"%1\" (%2).").arg(path, status.where()));

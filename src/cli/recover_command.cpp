@@ -101,6 +101,9 @@ int recover(const QStringList& args) {
                                       "wurden verworfen.")
                                     .arg(contents.DroppedBytes)
                                     .arg(path)));
+    // Damage between records costs those records; the intact ones after it are kept.
+    const QString damage = RecoveryJournal::DamageText(contents, path);
+    if (!damage.isEmpty()) dialogs().warning(CliTr("Warnung"), damage);
     if (contents.Rows.empty()) {
         dialogs().error(CliTr("\"%1\" enthält keine Messwerte.").arg(path));
         return kExitFailed;
@@ -112,7 +115,7 @@ int recover(const QStringList& args) {
                  qPrintable(CliTr("%1 Zeilen in \"%2\" gespeichert.").arg(m.RowCount()).arg(out)));
     // Written out, the rows need no journal any more (a text export keeps it: it holds less).
     if (!keep && kind != DocumentKind::Text) QFile::remove(path);
-    return kExitOk;
+    return damage.isEmpty() ? kExitOk : kExitDamaged;
 }
 
 const CommandRegistration recoverCommand(

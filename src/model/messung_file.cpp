@@ -19,6 +19,7 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 namespace {
 constexpr quint16 kTagFI = 0x4946;
@@ -52,6 +53,28 @@ private:
         quint16 block = 0;
         MessungFileStatus failure(Result truncated = Result::Truncated) const {
             return {in.failed() ? Result::DeviceError : truncated, block, in.position()};
+        }
+    };
+
+    // The channels, rows and ranges as they were before a row block.
+    struct Before {
+        std::vector<TKanalInfo> channels;
+        std::vector<quint32> rows;
+        std::size_t stride = 2;
+        quint32 timeMin = 0, timeMax = 0;
+        qint32 valueMin = 0, valueMax = 0;
+        static Before of(const TMessungInfo& m) {
+            return {m.channels_, m.rows_, m.stride_, m.TimeMin, m.TimeMax, m.ValueMin, m.ValueMax};
+        }
+        void restore(TMessungInfo& m) {
+            m.channels_ = std::move(channels);
+            m.rows_ = std::move(rows);
+            m.stride_ = stride;
+            m.TimeMin = timeMin;
+            m.TimeMax = timeMax;
+            m.ValueMin = valueMin;
+            m.ValueMax = valueMax;
+            m.RecountTimeOrder();
         }
     };
 
@@ -195,6 +218,11 @@ MessungFileStatus MessungFile::readBlocks(TMessungInfo& m, Reading& r) {
         if (tag == kTagEnd) break;
         r.block = tag;
         if (!in.readLE(reserved) || !in.readLE(length)) return r.failure();
+        // A row block whose checksum fails has a wrong byte somewhere, and nothing tells
+        // where: it is left out whole, channels, rows and what they added to the ranges.
+        // (The copy costs only where a second row block follows rows already read.)
+        std::optional<Before> before;
+        if (tag == kTagME) before = Before::of(m);
         in.resetSum();
         bool ok = false;
         switch (tag) {
@@ -217,7 +245,10 @@ MessungFileStatus MessungFile::readBlocks(TMessungInfo& m, Reading& r) {
         const qint64 at = in.position();
         quint16 stored = 0;
         if (!in.readLE(stored)) return r.failure();
-        if (stored != expected) return {Result::Defective, tag, at};
+        if (stored != expected) {
+            if (before) before->restore(m);
+            return {Result::Defective, tag, at};
+        }
     }
     return {};
 }
@@ -430,18 +461,35 @@ bool TMessungInfo::LoadFrom(QIODevice& device, const QString& name) {
     TMessungInfo read;
     const MessungFileStatus status = ReadMessungFile(device, read);
     using Result = MessungFileStatus::Result;
+    // What could be read of a damaged or cut-off file is shown, and said to be all there is.
+    const QString defective = tr("Die Datei \"%1\" ist defekt!").arg(name);
+    const QString kept = tr("Übernommen wurden %1 Zeilen.").arg(read.RowCount());
     switch (status.result) {
     case Result::Ok:
         break;
     case Result::Defective:
-        dialogs().info(tr("Die Datei \"%1\" ist defekt!").arg(name), owner);
+        dialogs().info(
+            defective + QLatin1Char('\n') +
+                tr("Die Prüfsumme stimmt nicht (%1).").arg(status.where()) + QLatin1Char(' ') +
+                (status.block == kTagME
+                     ? tr("Die Messwerte dieses Blocks werden nicht übernommen.") + QLatin1Char(' ')
+                     : QString()) +
+                kept,
+            owner);
         break;
     case Result::NotZolt:
         dialogs().info(tr("Die Datei \"%1\" ist keine Zolt-Datendatei!").arg(name), owner);
         return false;
     default:
-        dialogs().error(tr("Fehler beim Lesen der Datei \"%1\".").arg(name), owner);
-        return false;
+        if (!status.readPartly()) {
+            dialogs().error(tr("Fehler beim Lesen der Datei \"%1\".").arg(name), owner);
+            return false;
+        }
+        dialogs().info(defective + QLatin1Char('\n') +
+                           tr("Sie endet vorzeitig (%1).").arg(status.where()) + QLatin1Char(' ') +
+                           kept,
+                       owner);
+        break;
     }
     if (!MessungFile::accepts(*this, read)) return false;
 
@@ -450,7 +498,7 @@ bool TMessungInfo::LoadFrom(QIODevice& device, const QString& name) {
     const quint16 points = InterpolationPoints;
     MessungFile::takeOver(*this, std::move(read));
     FileName = name;
-    MessungFile::setDamagedFile(*this, status.result == Result::Defective ? name : QString());
+    MessungFile::setDamagedFile(*this, status.ok() ? QString() : name);
     InterpolationPoints = points;
     if (interpolated) SetInterpolation(true);
     return true;

@@ -16,7 +16,7 @@ struct MessungFileStatus {
     enum class Result {
         Ok,
         CannotOpen,  // the file cannot be opened (or created)
-        Defective,   // a block checksum does not match; what was read before it is there
+        Defective,   // a block checksum does not match; what was read before the block is there
         NotZolt,     // neither the block format nor the old layout
         Truncated,   // the file ends inside a block, or a count claims more than it holds
         DeviceError, // the device refused to read or write
@@ -27,12 +27,17 @@ struct MessungFileStatus {
     qint64 offset = 0; // byte offset in the file where it happened; -1 unknown
 
     bool ok() const { return result == Result::Ok; }
+    // Damaged, but past the start: what could be read before the damage is in the
+    // measurement (a cut-off file's whole rows; nothing of a block whose checksum fails).
+    bool readPartly() const {
+        return result == Result::Defective || (result == Result::Truncated && offset >= 8);
+    }
     // "Block ME, Byte 1234" (translated), for messages that say where; empty if unknown.
     QString where() const;
 };
 
 // Reads a file into `fresh`, a newly created measurement: a failed read leaves it half
-// filled, so the caller only takes it over on Ok or Defective.
+// filled, so the caller only takes it over when it is Ok or readPartly().
 MessungFileStatus ReadMessungFile(QIODevice& device, TMessungInfo& fresh);
 
 // Writes the measurement with `password` in place of its own (the master password for an

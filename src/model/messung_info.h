@@ -103,8 +103,9 @@ public:
     // Reads a .zolt/.mref file. When `fileName` names no file, the open dialog asks for
     // one with `filter` (the measurement filter when empty). Reports every problem itself.
     // The file is read into a new document that replaces this one only when it was read
-    // whole or up to a damaged block ("defekt": what could be read is shown); on any
-    // other failure this document stays as it was. Interpolation stays as it was set.
+    // whole, up to a damaged block or up to where a cut-off file ends ("defekt": what
+    // could be read is shown); on any other failure this document stays as it was. Interpolation
+    // stays as it was set.
     virtual bool Load(const QString& fileName, const QString& filter = QString());
     // Load's reading, reporting and taking over, from an open device; `fileName` is what
     // the messages name and FileName becomes.

@@ -404,6 +404,40 @@ bool RecoveryJournal::IsLive(const QString& path) {
     return live;
 }
 
+namespace {
+// The whole record at `at`, if there is one with a matching CRC: its length, else -1.
+// A resynchronising reader takes only kinds that may follow the header.
+qint64 wholeRecord(const char* data, qsizetype size, qsizetype at, bool afterHeader) {
+    if (size - at < kRecordOverhead) return -1;
+    const quint8 kind = static_cast<quint8>(data[at]);
+    if (afterHeader && kind != kRow && kind != kDocument) return -1;
+    const quint32 length = qFromLittleEndian<quint32>(data + at + 1);
+    if (length > kMaxPayload || size - at - kRecordOverhead < qsizetype(length)) return -1;
+    // A row's length follows from its cell count: most false starts end here, cheaply.
+    if (afterHeader && kind == kRow &&
+        (length < 6 || length != 2 + 4u * qFromLittleEndian<quint16>(data + at + 5)))
+        return -1;
+    const quint32 stored = qFromLittleEndian<quint32>(data + at + 5 + length);
+    return crc32(data + at, 5 + length) == stored ? qsizetype(length) : -1;
+}
+
+// True when the record starting at `at` would run past the end: the write was torn.
+bool cutShort(const char* data, qsizetype size, qsizetype at) {
+    if (size - at < kRecordOverhead) return true;
+    const quint8 kind = static_cast<quint8>(data[at]);
+    const quint32 length = qFromLittleEndian<quint32>(data + at + 1);
+    return (kind == kRow || kind == kDocument) && length <= kMaxPayload &&
+           size - at - kRecordOverhead < qsizetype(length);
+}
+} // namespace
+
+int JournalContents::LostRecords() const {
+    int lost = 0;
+    for (const JournalDamage& d : Damaged)
+        lost += d.Records;
+    return lost;
+}
+
 bool RecoveryJournal::Parse(const QByteArray& bytes, JournalContents& out, QString* error) {
     out = JournalContents{};
     if (!bytes.startsWith(FileMagic())) {
@@ -411,37 +445,82 @@ bool RecoveryJournal::Parse(const QByteArray& bytes, JournalContents& out, QStri
         return false;
     }
     const char* data = bytes.constData();
-    qsizetype at = sizeof kMagic;
     const qsizetype size = bytes.size();
-    while (at < size) {
-        if (size - at < kRecordOverhead) break;
-        const quint8 kind = static_cast<quint8>(data[at]);
-        const quint32 length = qFromLittleEndian<quint32>(data + at + 1);
-        if (length > kMaxPayload || size - at - kRecordOverhead < qsizetype(length)) break;
-        const quint32 stored = qFromLittleEndian<quint32>(data + at + 5 + length);
-        if (crc32(data + at, 5 + length) != stored) break;
-        const char* payload = data + at + 5;
-        if (kind == kHeader && !out.HasHeader) {
-            if (!decodeHeader(payload, length, out.Header)) break;
-            out.HasHeader = true;
-        } else if (kind == kRow && out.HasHeader) {
-            TDataRow row;
-            if (!decodeRow(payload, length, row)) break;
-            out.Rows.push_back(std::move(row));
-        } else if (kind == kDocument && out.HasHeader) {
-            if (!decodeDocument(payload, length, out.Document)) break;
-            out.HasDocument = true;
-        } else {
-            break;
-        }
-        at += kRecordOverhead + length;
-    }
-    out.DroppedBytes = size - at;
-    if (!out.HasHeader) {
-        if (error) *error = tr("Die Wiederherstellungsdatei enthält keine Messung.");
+    qsizetype at = sizeof kMagic;
+    // The header comes first and is needed whole: without it no row can be placed.
+    const qint64 headerLength = wholeRecord(data, size, at, false);
+    if (headerLength < 0 || static_cast<quint8>(data[at]) != kHeader ||
+        !decodeHeader(data + at + 5, headerLength, out.Header)) {
+        if (error)
+            *error = cutShort(data, size, at) || size - at < kRecordOverhead
+                         ? tr("Die Wiederherstellungsdatei enthält keine Messung.")
+                         : tr("Der Kopf der Wiederherstellungsdatei ist beschädigt.");
         return false;
     }
+    out.HasHeader = true;
+    at += kRecordOverhead + headerLength;
+
+    // The size of a row record of this journal: a damaged stretch is counted in them.
+    qint64 rowRecord = 0;
+    // Resynchronising tries a CRC at many places; a stretch made to look like records
+    // everywhere must not make that endless, so it has a budget of bytes to check.
+    qint64 budget = 16 * qint64(size) + (1 << 20);
+    const auto accept = [&](qsizetype pos, qint64 length) {
+        const quint8 kind = static_cast<quint8>(data[pos]);
+        const char* payload = data + pos + 5;
+        if (kind == kRow) {
+            TDataRow row;
+            if (!decodeRow(payload, length, row)) return false;
+            rowRecord = kRecordOverhead + length;
+            out.Rows.push_back(std::move(row));
+            return true;
+        }
+        JournalDocument document;
+        if (kind != kDocument || !decodeDocument(payload, length, document)) return false;
+        out.Document = std::move(document);
+        out.HasDocument = true;
+        return true;
+    };
+    while (at < size) {
+        const qint64 length = wholeRecord(data, size, at, true);
+        if (length >= 0 && accept(at, length)) {
+            at += kRecordOverhead + length;
+            continue;
+        }
+        // Damage (or a torn last write): the next intact record, if any, goes on from here.
+        qsizetype next = at + 1;
+        qint64 nextLength = -1;
+        for (; next < size && budget > 0 && nextLength < 0; ++next) {
+            const qint64 l = wholeRecord(data, size, next, true);
+            if (l < 0) continue;
+            budget -= l;
+            if (accept(next, l)) nextLength = l;
+        }
+        if (nextLength < 0 && cutShort(data, size, at)) {
+            out.DroppedBytes = size - at;
+            break;
+        }
+        // Found: the loop went one past it.
+        const qsizetype end = nextLength < 0 ? size : --next;
+        const qint64 bytes = end - at;
+        out.Damaged.push_back(
+            {at, bytes, rowRecord > 0 && bytes % rowRecord == 0 ? int(bytes / rowRecord) : 1});
+        if (nextLength < 0) break;
+        at = next + kRecordOverhead + nextLength;
+    }
     return true;
+}
+
+QString RecoveryJournal::DamageText(const JournalContents& contents, const QString& path) {
+    if (contents.Damaged.empty()) return QString();
+    QStringList where;
+    for (const JournalDamage& d : contents.Damaged)
+        where << QString::number(d.Offset);
+    return tr("Die Wiederherstellungsdatei \"%1\" ist beschädigt (Byte %2): %3 Datensätze "
+              "sind verloren. Die %4 unbeschädigten Zeilen davor und danach sind gerettet.")
+        .arg(path, where.join(QStringLiteral(", ")))
+        .arg(contents.LostRecords())
+        .arg(contents.Rows.size());
 }
 
 bool RecoveryJournal::Read(const QString& path, JournalContents& out, QString* error) {

@@ -51,6 +51,15 @@ struct JournalDocument {
     static JournalDocument Of(const TMessungInfo& measurement);
 };
 
+// A stretch of a journal that held no whole record: damage between intact records.
+struct JournalDamage {
+    qint64 Offset = 0; // where it starts in the file
+    qint64 Bytes = 0;
+    // Records lost in it: the stretch in whole rows of the journal's size, else one.
+    int Records = 0;
+    bool operator==(const JournalDamage&) const = default;
+};
+
 // A journal read back: the header and the rows that survived, with what was cut off.
 struct JournalContents {
     bool HasHeader = false;
@@ -60,13 +69,18 @@ struct JournalContents {
     JournalDocument Document;
     // Rows as the device delivered them (time, then the device's entries).
     std::vector<TDataRow> Rows;
-    // Bytes after the last whole record: a write the crash cut short, or damage.
+    // Damaged stretches that were skipped; the intact records after each were read.
+    std::vector<JournalDamage> Damaged;
+    // Bytes after the last whole record that a crash cut short (the last write was torn).
     qint64 DroppedBytes = 0;
+
+    int LostRecords() const;
 };
 
 // The rows of an acquisition on disk as they arrive, so a crash, a kill or a power cut
-// costs at most the last second. Records carry their own CRC-32; the reader stops at the
-// first one that is cut short or damaged. The file is locked (flock) while an instance
+// costs at most the last second. Records carry their own CRC-32: the reader skips a damaged
+// one and reads on from the next intact record; a record the end of the file cuts short
+// ends it. The file is locked (flock) while an instance
 // owns it, so a second instance never takes a journal that is still being written.
 class RecoveryJournal {
     Q_DECLARE_TR_FUNCTIONS(RecoveryJournal)
@@ -116,14 +130,17 @@ public:
     // True while another open file (another instance, or another page of this one) holds
     // the journal at `path`.
     static bool IsLive(const QString& path);
-    // Reads a journal's bytes: the header and every whole row before the first bad record.
-    // False (with the reason) for bytes that are no journal at all.
+    // Reads a journal's bytes: the header and every intact row, damaged stretches skipped.
+    // False (with the reason) for bytes that are no journal at all or a damaged header.
     static bool Parse(const QByteArray& bytes, JournalContents& out, QString* error);
     // Parse of a file.
     static bool Read(const QString& path, JournalContents& out, QString* error);
     // The measurement the journal protected: channels, start time, the rows mapped as the
     // acquisition mapped them, and what the user had named and marked.
     static void Rebuild(const JournalContents& contents, TMessungInfo& measurement);
+    // What the user is told about damage in the journal at `path` (empty when there is
+    // none): where, how many records were lost, and that the intact ones were kept.
+    static QString DamageText(const JournalContents& contents, const QString& path);
 
     // The record encoding, for tests that damage journals on purpose.
     static QByteArray EncodeHeader(const JournalHeader& header);

@@ -166,14 +166,17 @@ void TMainForm::OfferRecovery() {
             continue;
         }
         const QDateTime start = fromOleDate(contents.Header.StartTime);
+        // Damage in the journal is said before the question, as zoltctl says it.
+        const QString damage = RecoveryJournal::DamageText(contents, path);
         const auto answer = dialogs().message(
             tr("Wiederherstellen"),
-            tr("Eine nicht gespeicherte Messung vom %1, %2 mit %3 Werten wurde gefunden. "
-               "Wiederherstellen?\n\nNein verwirft die Werte, Abbrechen fragt beim nächsten "
-               "Start wieder.")
-                .arg(QLocale().toString(start.date(), QLocale::ShortFormat),
-                     LongTimeText(start.time()),
-                     QLocale().toString(qlonglong(contents.Rows.size()))),
+            (damage.isEmpty() ? QString() : damage + QStringLiteral("\n\n")) +
+                tr("Eine nicht gespeicherte Messung vom %1, %2 mit %3 Werten wurde gefunden. "
+                   "Wiederherstellen?\n\nNein verwirft die Werte, Abbrechen fragt beim nächsten "
+                   "Start wieder.")
+                    .arg(QLocale().toString(start.date(), QLocale::ShortFormat),
+                         LongTimeText(start.time()),
+                         QLocale().toString(qlonglong(contents.Rows.size()))),
             Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel, Dialogs::Answer::Yes,
             Dialogs::Owner::MainWindow);
         if (answer == Dialogs::Answer::No) {

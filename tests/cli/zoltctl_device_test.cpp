@@ -7,6 +7,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -658,4 +659,38 @@ TEST_F(ZoltctlDevice, RecoverTakesWhatIsWholeAndRefusesTheRest) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(journal)) << "written out: the journal is done";
     EXPECT_EQ(info(path("r.zolt"))["RowCount"].toInt(), 2);
+}
+
+// One damaged record in the middle of a journal costs that record alone: recover keeps the
+// rows after it, says where the damage is and what it cost, and ends with 5.
+TEST_F(ZoltctlDevice, RecoverSkipsADamagedRecordAndKeepsTheRowsAfterIt) {
+    const QString folder = path("data/Trelwin/Zolt/recovery");
+    JournalHeader header;
+    header.StartTime = 46000.5;
+    header.Channels = {{QStringLiteral("Ofen"), 1}};
+    QByteArray bytes = RecoveryJournal::FileMagic() + RecoveryJournal::EncodeHeader(header);
+    qsizetype damagedAt = 0;
+    for (quint32 k = 0; k < 6; ++k) {
+        if (k == 2) damagedAt = bytes.size();
+        bytes += RecoveryJournal::EncodeRow({k * 500, 200 + k});
+    }
+    bytes[damagedAt + 8] = static_cast<char>(bytes[damagedAt + 8] ^ 0x10); // a value's byte
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString journal = folder + "/damaged.zjournal";
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const Outcome r = run({"recover", journal, path("r.json")});
+    EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ist beschädigt (Byte %1): 1 Datensätze sind "
+                                              "verloren. Die 5 unbeschädigten Zeilen")
+                                   .arg(damagedAt)))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("unvollständig")) << r.err.toStdString();
+    const QJsonObject doc = info(path("r.json"));
+    EXPECT_EQ(doc["Rows"].toArray(),
+              (QJsonArray{QJsonArray{0, 200}, QJsonArray{500, 201}, QJsonArray{1500, 203},
+                          QJsonArray{2000, 204}, QJsonArray{2500, 205}}));
 }

@@ -189,16 +189,18 @@ TEST_F(Zoltctl, ExitCodesAndMessages) {
          QStringLiteral("Fehler: Die Datei \"%1\" ist keine Zolt-Datendatei!")
              .arg(path("foreign.zolt"))},
         {{"info", path("cut.zolt")},
-         3,
-         QStringLiteral("Fehler: Die Datei \"%1\" ist unvollständig oder beschädigt (Block "
-                        "ME, Byte %2).")
+         5,
+         QStringLiteral("Warnung: Die Datei \"%1\" ist unvollständig oder beschädigt (Block "
+                        "ME, Byte %2); verwendet wird, was bis dahin gelesen werden konnte: 1 "
+                        "Zeilen.")
              .arg(path("cut.zolt"))
              .arg(lastRow)},
+        {{"convert", path("cut.zolt"), path("cut.json")}, 5, "unvollständig oder beschädigt"},
         {{"info", path("bad.json")}, 3, QStringLiteral("Fehler beim Lesen der Datei")},
         {{"info", path("bad.zolt")},
          5,
          QStringLiteral("Warnung: Die Datei \"%1\" ist defekt (Block ME, Byte %2); verwendet "
-                        "wird, was davor gelesen werden konnte.")
+                        "wird, was vor dem beschädigten Block gelesen werden konnte: 0 Zeilen.")
              .arg(path("bad.zolt"))
              .arg(bytes.size() - 2)},
         {{"convert", path("bad.zolt"), path("partial.json")}, 5, "ist defekt"},
@@ -222,9 +224,13 @@ TEST_F(Zoltctl, ExitCodesAndMessages) {
         EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(path("r.mref")));
-    // A damaged file converts to what could be read, and says so.
+    // A damaged file converts to what could be read, and says so: a cut-off one to its
+    // whole rows, one with a damaged row block to none of that block's rows.
+    const QJsonObject cutOff = QJsonDocument::fromJson(readAll(path("cut.json"))).object();
+    EXPECT_EQ(cutOff["RowCount"].toInt(), 1);
     const QJsonObject partial = QJsonDocument::fromJson(readAll(path("partial.json"))).object();
-    EXPECT_EQ(partial["RowCount"].toInt(), 2);
+    EXPECT_EQ(partial["RowCount"].toInt(), 0);
+    EXPECT_EQ(partial["Title"], QJsonDocument::fromJson(readAll(path("cut.json")))["Title"]);
 }
 
 TEST_F(Zoltctl, MasterPasswordIsSetTwiceAskedAndRefusedWhereTheStoreIsClosed) {

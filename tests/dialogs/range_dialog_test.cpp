@@ -1,5 +1,6 @@
 // The range dialog of the analysis, driven as a user would, offscreen.
 
+#include "analysis/analyse_definition.h"
 #include "analysis/analyse_info.h"
 #include "dialogs/config_analysis_form.h"
 #include "support/qt_printers.h"
@@ -184,6 +185,44 @@ TEST_F(RangeDialog, ADuplicateNameIsRefusedAtAddAndApply) {
     form().Apply();
     EXPECT_EQ(analysis.Range(1)->Threshold, 125u);
     EXPECT_EQ(dialogs.messages().size(), 2u);
+}
+
+// A name is taken when the definition file would read it back as one already there: blanks
+// around it, line breaks and characters its code page lacks do not make it another one.
+// What is let in comes back whole from the saved file.
+TEST_F(RangeDialog, NamesAreComparedAsTheDefinitionFileKeepsThem) {
+    addNamed(QStringLiteral("Zwischen"));
+    addNamed(QStringLiteral("Ofen \u2713"));
+    const struct {
+        QString name;
+        bool refused;
+    } cases[] = {
+        {QStringLiteral("Zwischen "), true},   {QStringLiteral(" zwischen"), true},
+        {QStringLiteral("Zwischen\t"), true},  {QStringLiteral("Zwischen\n"), true},
+        {QStringLiteral("Ofen \u2717"), true}, // both "Ofen ?" in the file
+        {QStringLiteral("Zwischen 2"), false}, {QStringLiteral("Zwi schen"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const int before = analysis.RangeCount();
+        const std::size_t messages = dialogs.messages().size();
+        addNamed(c.name);
+        EXPECT_EQ(analysis.RangeCount(), before + (c.refused ? 0 : 1));
+        EXPECT_EQ(dialogs.messages().size(), messages + (c.refused ? 1 : 0));
+    }
+    // Renaming a range onto another one's name is refused the same way.
+    form().FocusRow(2);
+    edit("edtName")->setText(QStringLiteral("Zwischen "));
+    form().Apply();
+    EXPECT_EQ(analysis.Range(2)->Name, QStringLiteral("Zwischen 2"));
+
+    std::vector<TAnalyseBereich> ranges;
+    for (int i = 0; i < analysis.RangeCount(); ++i)
+        ranges.push_back(*analysis.Range(i));
+    const auto back = ParseAnalyseDefinition(WriteAnalyseDefinition(ranges));
+    ASSERT_EQ(back.size(), ranges.size()) << "no range is lost in the file";
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(AnalyseDefinitionKey(back[i].Name), AnalyseDefinitionKey(ranges[i].Name));
 }
 
 TEST_F(RangeDialog, ApplyIsEnabledByEditsOnly) {

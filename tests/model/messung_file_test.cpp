@@ -239,7 +239,11 @@ TEST_F(MessungFile, ChecksumMismatchKeepsWhatWasReadAndSucceeds) {
     EXPECT_TRUE(m.Load(path("bad.zolt")));
     ASSERT_EQ(d.calls().size(), 1u);
     EXPECT_EQ(d.last().caption, QStringLiteral("Info"));
-    EXPECT_EQ(d.last().text, QStringLiteral("Die Datei \"%1\" ist defekt!").arg(path("bad.zolt")));
+    EXPECT_EQ(d.last().text,
+              QStringLiteral("Die Datei \"%1\" ist defekt!\nDie Prüfsumme stimmt "
+                             "nicht (Block MA, Byte %2). Übernommen wurden 0 Zeilen.")
+                  .arg(path("bad.zolt"))
+                  .arg(ma + 6 + qFromLittleEndian<quint32>(bytes.constData() + ma + 4)));
     EXPECT_EQ(d.last().icon, Icon::Information);
     EXPECT_EQ(m.Title, source.Title);
     ASSERT_EQ(m.MarkerCount(), 2);
@@ -248,9 +252,63 @@ TEST_F(MessungFile, ChecksumMismatchKeepsWhatWasReadAndSucceeds) {
     EXPECT_EQ(m.RowCount(), 0);
 }
 
-// Cutting a file anywhere never yields a row that was not in it; only a cut between two
-// blocks reads as a complete (shorter) file.
-TEST_F(MessungFile, TruncatedFilesReportReadErrorsAndInventNothing) {
+// A checksum that fails says a byte of the block is wrong, not which: no value of a damaged
+// row block is shown or scales the chart. Rows of a whole block before it stay.
+TEST_F(MessungFile, RowsOfADamagedBlockAreNotTakenAsMeasured) {
+    TMessungInfo source;
+    fillSample(source, 2, 6);
+    const QByteArray good = saved(source);
+    const qsizetype me = good.indexOf("ME\0\0", 8);
+    ASSERT_GT(me, 0);
+    // One flipped byte in the high part of the last row's last value: 1.6 million degrees.
+    QByteArray damaged = good;
+    damaged[good.size() - 2 - 2] = static_cast<char>(damaged[good.size() - 2 - 2] ^ 0x19);
+    // Before it, a whole row block of its own with one channel and two rows.
+    const QByteArray first =
+        block("ME", hex("01 00000000 0100 01 02000000 00000000 05000000 0a000000 06000000"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<quint32> rows;
+        qint32 valueMax;
+        quint32 timeMax;
+    } cases[] = {
+        {"the only row block", damaged, {}, 100, 10000},
+        {"after a whole one",
+         damaged.left(me) + first + damaged.mid(me),
+         {0, 5, 1, 10, 6, 1},
+         100,
+         10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(path("bad.zolt"), c.bytes);
+        ScopedScriptedDialogs d;
+        TMessungInfo m;
+        ASSERT_TRUE(m.Load(path("bad.zolt")));
+        EXPECT_EQ(m.RowTable(), c.rows);
+        EXPECT_EQ(m.ChannelCount(), c.rows.empty() ? 0 : 1) << "the damaged block's are left out";
+        EXPECT_EQ(m.ValueMax, c.valueMax) << "the damaged values scale nothing";
+        EXPECT_EQ(m.TimeMax, c.timeMax);
+        EXPECT_EQ(m.Title, source.Title);
+        EXPECT_EQ(m.MarkerCount(), source.MarkerCount());
+        EXPECT_TRUE(m.LoadedDamaged());
+        ASSERT_EQ(d.calls().size(), 1u);
+        EXPECT_EQ(d.last().text,
+                  QStringLiteral("Die Datei \"%1\" ist defekt!\nDie Prüfsumme stimmt nicht "
+                                 "(Block ME, Byte %2). Die Messwerte dieses Blocks werden nicht "
+                                 "übernommen. Übernommen wurden %3 Zeilen.")
+                      .arg(path("bad.zolt"))
+                      .arg(c.bytes.size() - 2)
+                      .arg(c.rows.size() / 3));
+    }
+}
+
+// Cutting a file anywhere never yields a row that was not in it. A cut between two blocks
+// reads as a complete (shorter) file; any other cut past the magic shows what could be read,
+// says where the file ends and how many rows came, and counts as damaged (saved under a new
+// name); a cut inside the magic reads nothing.
+TEST_F(MessungFile, CutFilesShowWhatCouldBeReadAndInventNothing) {
     TMessungInfo source;
     fillSample(source, 2, 6);
     const QByteArray bytes = saved(source);
@@ -259,6 +317,8 @@ TEST_F(MessungFile, TruncatedFilesReportReadErrorsAndInventNothing) {
         pos += 8 + qFromLittleEndian<quint32>(bytes.constData() + pos + 4);
         blockEnds.push_back(pos);
     }
+    constexpr int kRowBytes = 4 * 3;
+    const int rowsStart = static_cast<int>(bytes.size()) - 2 - 6 * kRowBytes;
     const QString file = path(QStringLiteral("cut.zolt"));
     for (int cut = 0; cut < bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -267,15 +327,30 @@ TEST_F(MessungFile, TruncatedFilesReportReadErrorsAndInventNothing) {
         TMessungInfo m;
         const bool atBoundary =
             cut == 8 || std::find(blockEnds.begin(), blockEnds.end(), cut) != blockEnds.end();
-        EXPECT_EQ(m.Load(file), atBoundary);
+        EXPECT_EQ(m.Load(file), cut >= 8);
         if (atBoundary) {
             EXPECT_TRUE(d.calls().empty());
-        } else {
+            EXPECT_FALSE(m.LoadedDamaged());
+        } else if (cut < 8) {
             ASSERT_EQ(d.calls().size(), 1u);
             EXPECT_EQ(d.last().text,
                       QStringLiteral("Fehler beim Lesen der Datei \"%1\".").arg(file));
+        } else {
+            ASSERT_EQ(d.calls().size(), 1u);
+            EXPECT_EQ(d.last().caption, QStringLiteral("Info"));
+            const QString text = d.last().text;
+            EXPECT_TRUE(text.startsWith(
+                QStringLiteral("Die Datei \"%1\" ist defekt!\nSie endet vorzeitig (").arg(file)))
+                << text.toStdString();
+            EXPECT_TRUE(
+                text.endsWith(QStringLiteral("Übernommen wurden %1 Zeilen.").arg(m.RowCount())))
+                << text.toStdString();
+            EXPECT_TRUE(m.LoadedDamaged()) << "kept apart from the original when saved";
+            EXPECT_EQ(m.FileName, file);
         }
-        ASSERT_LE(m.RowCount(), source.RowCount());
+        // Every whole row before the cut, none after it.
+        const int whole = cut < rowsStart ? 0 : std::min(6, (cut - rowsStart) / kRowBytes);
+        ASSERT_EQ(m.RowCount(), whole);
         for (int r = 0; r < m.RowCount(); ++r)
             EXPECT_EQ(m.GetRow(r), source.GetRow(r));
         for (int i = 0; i < m.MarkerCount(); ++i)
@@ -283,20 +358,23 @@ TEST_F(MessungFile, TruncatedFilesReportReadErrorsAndInventNothing) {
     }
 }
 
+// A count that claims more than the file holds is a cut-off file: nothing is allocated for
+// it, and what the file does hold is shown as damaged.
 TEST_F(MessungFile, LyingCountsAreCheckedBeforeAnythingIsAllocated) {
     const QByteArray fiPayload = QByteArray(8, 0) + QByteArray(16, 0) + QByteArray(12, 0);
     struct Case {
         const char* name;
         QByteArray bytes;
+        int rows;
     };
     const Case cases[] = {
-        {"string length", block("FI", QByteArray(8, 0) + hex("f0ffffff") + "abc")},
-        {"marker count", block("MA", hex("ff 00000000 01000000") + "x")},
-        {"channel count", block("ME", hex("ff 00000000"))},
+        {"string length", block("FI", QByteArray(8, 0) + hex("f0ffffff") + "abc"), 0},
+        {"marker count", block("MA", hex("ff 00000000 01000000") + "x"), 0},
+        {"channel count", block("ME", hex("ff 00000000")), 0},
         // Two complete rows of a claimed four billion.
-        {"row count", block("ME", hex("01 00000000 0100 01 ffffffff 00000000 05000000 "
-                                      "0a000000 06000000"))},
-        {"unknown block length", hex("58590000 ffffff7f 0102")},
+        {"row count",
+         block("ME", hex("01 00000000 0100 01 ffffffff 00000000 05000000 0a000000 06000000")), 2},
+        {"unknown block length", hex("58590000 ffffff7f 0102"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,12 +382,12 @@ TEST_F(MessungFile, LyingCountsAreCheckedBeforeAnythingIsAllocated) {
         writeAll(file, QByteArray("ZOLT 1.0") + block("FI", fiPayload) + c.bytes);
         ScopedScriptedDialogs d;
         TMessungInfo m;
-        EXPECT_FALSE(m.Load(file));
+        EXPECT_TRUE(m.Load(file));
         ASSERT_EQ(d.calls().size(), 1u);
-        EXPECT_EQ(d.last().caption, QStringLiteral("Fehler"));
-        // Nothing of a file that failed is taken over.
-        EXPECT_EQ(m.RowCount(), 0);
-        EXPECT_TRUE(m.FileName.isEmpty());
+        EXPECT_EQ(d.last().caption, QStringLiteral("Info"));
+        EXPECT_TRUE(d.last().text.contains("Sie endet vorzeitig")) << d.last().text.toStdString();
+        EXPECT_EQ(m.RowCount(), c.rows);
+        EXPECT_TRUE(m.LoadedDamaged());
     }
 }
 
@@ -332,8 +410,8 @@ TEST_F(MessungFile, UnknownBlocksAreSkippedAndAnEndMarkStops) {
     writeAll(path("broken.zolt"), bytes.left(me) + broken + bytes.mid(me));
     TMessungInfo defective;
     EXPECT_TRUE(defective.Load(path("broken.zolt")));
-    EXPECT_EQ(d.last().text,
-              QStringLiteral("Die Datei \"%1\" ist defekt!").arg(path("broken.zolt")));
+    EXPECT_TRUE(d.last().text.startsWith(
+        QStringLiteral("Die Datei \"%1\" ist defekt!\n").arg(path("broken.zolt"))));
     EXPECT_EQ(defective.ChannelCount(), 0);
     d.clear();
 

@@ -137,13 +137,15 @@ TEST_F(RecoveryJournalTest, TheLastWholeSnapshotOfNamesAndMarkersComesBack) {
 }
 
 // A crash can cut the file anywhere: every cut keeps exactly the rows whose records are
-// whole, and a changed byte anywhere in a record drops that record and all after it.
-TEST_F(RecoveryJournalTest, CutOrDamagedTailDropsOnlyWhatFollows) {
+// whole. A changed byte anywhere in a record costs that record alone: the reader finds the
+// next intact one and says where the damage was and how much it cost.
+TEST_F(RecoveryJournalTest, CutTailDropsWhatFollowsDamagedRecordIsSkipped) {
     const QByteArray head =
         RecoveryJournal::FileMagic() + RecoveryJournal::EncodeHeader(sampleHeader());
     QByteArray bytes = head;
     std::vector<qsizetype> rowEnds;
-    for (quint32 k = 0; k < 4; ++k) {
+    constexpr quint32 kRows = 5;
+    for (quint32 k = 0; k < kRows; ++k) {
         bytes += RecoveryJournal::EncodeRow(sampleRow(k));
         rowEnds.push_back(bytes.size());
     }
@@ -154,19 +156,55 @@ TEST_F(RecoveryJournalTest, CutOrDamagedTailDropsOnlyWhatFollows) {
         const auto whole = std::count_if(rowEnds.begin(), rowEnds.end(),
                                          [cut](qsizetype end) { return end <= cut; });
         ASSERT_EQ(static_cast<qsizetype>(c.Rows.size()), whole) << "cut at " << cut;
+        EXPECT_TRUE(c.Damaged.empty()) << "a cut is no damage: cut at " << cut;
         if (ok) EXPECT_EQ(c.DroppedBytes, cut - (whole ? rowEnds[whole - 1] : head.size()));
     }
-    for (qsizetype at = head.size(); at < bytes.size(); ++at) {
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
         QByteArray damaged = bytes;
         damaged[at] = static_cast<char>(damaged[at] ^ 0x20);
         JournalContents c;
-        ASSERT_TRUE(RecoveryJournal::Parse(damaged, c, nullptr));
-        const auto before = std::count_if(rowEnds.begin(), rowEnds.end(),
-                                          [at](qsizetype end) { return end <= at; });
-        EXPECT_EQ(static_cast<qsizetype>(c.Rows.size()), before) << "byte " << at;
-        for (std::size_t r = 0; r < c.Rows.size(); ++r)
-            EXPECT_EQ(c.Rows[r], sampleRow(static_cast<quint32>(r)));
+        QString error;
+        const bool ok = RecoveryJournal::Parse(damaged, c, &error);
+        if (at < head.size()) {
+            EXPECT_FALSE(ok) << "the header is needed whole: byte " << at;
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(ok) << "byte " << at;
+        const auto hit = static_cast<quint32>(std::count_if(
+            rowEnds.begin(), rowEnds.end(), [at](qsizetype end) { return end <= at; }));
+        const qsizetype hitStart = hit == 0 ? head.size() : rowEnds[hit - 1];
+        std::vector<TDataRow> expected;
+        for (quint32 k = 0; k < kRows; ++k)
+            if (k != hit) expected.push_back(sampleRow(k));
+        EXPECT_EQ(c.Rows, expected) << "byte " << at;
+        if (hit + 1 < kRows) {
+            ASSERT_EQ(c.Damaged.size(), 1u) << "byte " << at;
+            EXPECT_EQ(c.Damaged[0], (JournalDamage{hitStart, rowEnds[hit] - hitStart, 1}));
+            EXPECT_EQ(c.DroppedBytes, 0);
+            const QString text = RecoveryJournal::DamageText(c, QStringLiteral("j.zjournal"));
+            EXPECT_TRUE(text.contains(QStringLiteral("(Byte %1): 1 Datensätze").arg(hitStart)))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Die %1 unbeschädigten").arg(kRows - 1)));
+        } else {
+            // The last record: a changed length reads as a torn write, anything else as damage.
+            if (c.Damaged.empty())
+                EXPECT_EQ(c.DroppedBytes, rowEnds[hit] - hitStart) << "byte " << at;
+            else
+                EXPECT_EQ(c.Damaged,
+                          (std::vector<JournalDamage>{{hitStart, rowEnds[hit] - hitStart, 1}}))
+                    << "byte " << at;
+        }
     }
+    // Two damaged rows in a row are counted as two; the intact ones after them stay.
+    QByteArray twice = bytes;
+    twice[rowEnds[0] + 7] = static_cast<char>(twice[rowEnds[0] + 7] ^ 1);
+    twice[rowEnds[1] + 1] = static_cast<char>(twice[rowEnds[1] + 1] ^ 1);
+    JournalContents c;
+    ASSERT_TRUE(RecoveryJournal::Parse(twice, c, nullptr));
+    EXPECT_EQ(c.Rows, (std::vector<TDataRow>{sampleRow(0), sampleRow(3), sampleRow(4)}));
+    EXPECT_EQ(c.LostRecords(), 2);
+    EXPECT_TRUE(RecoveryJournal::DamageText(JournalContents{}, "j").isEmpty());
 }
 
 TEST_F(RecoveryJournalTest, ForeignOrEmptyFilesAreNoJournal) {

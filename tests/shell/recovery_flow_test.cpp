@@ -180,3 +180,41 @@ TEST_F(RecoveryFlowTest, NothingIsOfferedThatWasSavedGivenUpOrIsStillMeasured) {
     EXPECT_TRUE(dialogs.calls().empty()) << "the first program still holds its rows";
     EXPECT_TRUE(QFile::exists(journal));
 }
+
+// A damaged record in the middle of a journal is named in the offer, as zoltctl names it;
+// the rows after it come back with the others.
+TEST_F(RecoveryFlowTest, DamageInTheJournalIsSaidAndTheRowsAfterItComeBack) {
+    QString journal;
+    const std::vector<quint32> rows = crashAfterReadout(&journal);
+    JournalContents whole;
+    ASSERT_TRUE(RecoveryJournal::Read(journal, whole, nullptr));
+    ASSERT_EQ(whole.Rows.size(), 25u);
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(RecoveryJournal::EncodeRow(whole.Rows[10]));
+    ASSERT_GT(at, 0);
+    bytes[at + 8] = static_cast<char>(bytes[at + 8] ^ 0x40);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    auto form = startProgram();
+    dialogs.clear();
+    dialogs.answer(Dialogs::Answer::Yes);
+    form->OfferRecovery();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const QString text = dialogs.last().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("\"%1\" ist beschädigt (Byte %2): 1 Datensätze sind "
+                                             "verloren. Die 24 unbeschädigten Zeilen")
+                                  .arg(journal)
+                                  .arg(at)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("mit 24 Werten wurde gefunden")) << text.toStdString();
+    TMessungFrame* page = form->ActiveMeasurementPage();
+    ASSERT_EQ(page->Measurement().RowCount(), 24);
+    const int stride = page->Measurement().ChannelCount() + 2;
+    std::vector<quint32> expected = rows;
+    expected.erase(expected.begin() + 10 * stride, expected.begin() + 11 * stride);
+    EXPECT_EQ(page->Measurement().RowTable(), expected);
+}
