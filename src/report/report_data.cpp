@@ -70,11 +70,12 @@ void DefineReportVariables(ReportJob& job, const ReportInput& input) {
                           ReportJob::kNumeric);
     job.DefineVariableExt(QStringLiteral("Messung_Geschuetzt"), Flag(!m.Password.isEmpty()),
                           ReportJob::kBoolean);
-    // Eight slots: the larger of the USB models' and the serial model's channel counts.
+    // Eight slotOf: the larger of the USB models' and the serial model's channel counts.
+    const std::vector<int> slotOf = ReportSlots(m);
     for (int slot = 1; slot <= 8; ++slot) {
         const TKanalInfo* found = nullptr;
         for (int i = 0; i < m.ChannelCount() && !found; ++i)
-            if (m.GetChannel(i)->DeviceChannel == slot) found = m.GetChannel(i);
+            if (slotOf[static_cast<std::size_t>(i)] == slot) found = m.GetChannel(i);
         job.DefineVariableExt(QStringLiteral("Kanal_%1_Name").arg(slot),
                               found ? found->Name : QStringLiteral("Unbekannt"), ReportJob::kText);
         job.DefineVariableExt(QStringLiteral("Kanal_%1_Aktiv").arg(slot), Flag(found != nullptr),
@@ -111,13 +112,37 @@ void DefineSampleFields(ReportJob& job) {
                        ReportJob::kBoolean);
 }
 
+std::vector<int> ReportSlots(const TMessungInfo& m) {
+    std::vector<int> slotOf(static_cast<std::size_t>(std::max(0, m.ChannelCount())), 0);
+    bool taken[9] = {};
+    for (int i = 0; i < m.ChannelCount(); ++i) {
+        const int device = m.GetChannel(i)->DeviceChannel;
+        if (device >= 1 && device <= 8 && !taken[device]) {
+            slotOf[static_cast<std::size_t>(i)] = device;
+            taken[device] = true;
+        }
+    }
+    int next = 1;
+    for (int& slot : slotOf) {
+        if (slot != 0) continue;
+        while (next <= 8 && taken[next])
+            ++next;
+        if (next > 8) break;
+        slot = next;
+        taken[next] = true;
+    }
+    return slotOf;
+}
+
 void DefineRowFields(ReportJob& job, const TMessungInfo& m, int row) {
     const quint32* cells = m.RowData(row);
     job.DefineFieldExt(QStringLiteral("Daten_Zeit"), QString::number(cells[0]),
                        ReportJob::kNumeric);
+    const std::vector<int> slotOf = ReportSlots(m);
     for (int i = 0; i < m.ChannelCount(); ++i)
-        job.DefineFieldExt(QStringLiteral("Daten_Wert_Kanal%1").arg(m.GetChannel(i)->DeviceChannel),
-                           QString::number(CellValue(cells[i + 1])), ReportJob::kNumeric);
+        if (const int slot = slotOf[static_cast<std::size_t>(i)]; slot > 0)
+            job.DefineFieldExt(QStringLiteral("Daten_Wert_Kanal%1").arg(slot),
+                               QString::number(CellValue(cells[i + 1])), ReportJob::kNumeric);
     job.DefineFieldExt(QStringLiteral("Daten_EchterMesswert"),
                        QString::number(cells[m.RowStride() - 1]), ReportJob::kBoolean);
 }

@@ -45,3 +45,7 @@ void DefineReportVariables(ReportJob& job, const ReportInput& input);
 void DefineSampleFields(ReportJob& job);
 // The fields of row `row`, unscaled: time in ms, readings in tenths of a degree.
 void DefineRowFields(ReportJob& job, const TMessungInfo& m, int row);
+// The report slot (1 to 8) of each channel: its device channel where that is a slot no
+// other channel took before, otherwise the first free slot in channel order (channels
+// loaded from a file without device channels); 0 when all eight are taken.
+std::vector<int> ReportSlots(const TMessungInfo& m);

@@ -202,6 +202,52 @@ TEST(PrintMeasurement, VariablesFollowTheContractInOrder) {
     EXPECT_EQ(protectedJob.variables[13].value, "1");
 }
 
+// Every channel is printed: one without a device channel (a JSON file may leave it out), or
+// with one another channel already has, takes the first free slot.
+TEST(PrintMeasurement, EveryChannelHasASlotWithOrWithoutItsDeviceChannel) {
+    struct Case {
+        std::vector<int> device, slotOf;
+    };
+    const Case cases[] = {
+        {{1, 2}, {1, 2}},        {{0, 0}, {1, 2}},
+        {{3, 0}, {3, 1}},        {{2, 2}, {2, 1}},
+        {{9, 1, -1}, {2, 1, 3}}, {{8, 7, 6, 5, 4, 3, 2, 1, 0}, {8, 7, 6, 5, 4, 3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        TMessungInfo m;
+        m.SetChannelCount(static_cast<int>(c.device.size()));
+        std::vector<quint32> row = {500};
+        for (std::size_t i = 0; i < c.device.size(); ++i) {
+            m.GetChannel(static_cast<int>(i))->Name = QStringLiteral("K%1").arg(i);
+            m.GetChannel(static_cast<int>(i))->DeviceChannel = c.device[i];
+            row.push_back(static_cast<quint32>(100 + i));
+        }
+        row.push_back(1);
+        ASSERT_TRUE(m.AddRow(row));
+        EXPECT_EQ(ReportSlots(m), c.slotOf);
+
+        ReportInput input;
+        input.measurement = &m;
+        RecordingReportJob variables;
+        DefineReportVariables(variables, input);
+        RecordingReportJob fields;
+        DefineRowFields(fields, m, 0);
+        for (std::size_t i = 0; i < c.slotOf.size(); ++i) {
+            if (c.slotOf[i] == 0) continue;
+            const QString name = QStringLiteral("Kanal_%1_Name").arg(c.slotOf[i]);
+            const auto v = std::find_if(variables.variables.begin(), variables.variables.end(),
+                                        [&](const auto& x) { return x.name == name; });
+            ASSERT_NE(v, variables.variables.end());
+            EXPECT_EQ(v->value, QStringLiteral("K%1").arg(i));
+            const QString field = QStringLiteral("Daten_Wert_Kanal%1").arg(c.slotOf[i]);
+            const auto f = std::find_if(fields.fields.begin(), fields.fields.end(),
+                                        [&](const auto& x) { return x.name == field; });
+            ASSERT_NE(f, fields.fields.end());
+            EXPECT_EQ(f->value, QString::number(100 + i));
+        }
+    }
+}
+
 TEST(PrintMeasurement, ExcursionsFromAShownBandAreReportData) {
     LocaleScope german(germanLocale());
     TwoChannels f;
