@@ -543,9 +543,7 @@ void ChartView::RowsCleared() {
     // The channels stay, and so do their entries in the curve list (shown or hidden, in
     // their colours): a running measurement goes on drawing them.
     RebuildOverlayViews(); // a run laid over the page stays for the next measurement
-    for (TRowCurve* g : FSeries)
-        g->rebuild();
-    FHaveData = false;
+    RowsReplaced(true);
     // The next measurement starts with the default temperature range, not at the bottom a
     // freezer run left behind.
     chValues->yAxis->setRange(0, 10);

@@ -188,12 +188,10 @@ void TMessungFrame::RewriteRows(const QString& label, const std::function<void()
     // The window's thread goes on meanwhile (repaints, timers, queued replots). The curves
     // draw nothing, the list shows the lines in view as they were, and whatever else reads
     // rows or their ranges skips until the refresh below.
-    FRowsRewriting = true;
     FChartView->Suspend();
     FValueView->Suspend();
     FCursorView->Suspend();
     RunLong(label, work);
-    FRowsRewriting = false;
     FChartView->Resume();
     FValueView->Resume();
     FCursorView->Resume();

@@ -24,20 +24,16 @@ class MarkerView;
 class ExcursionWatcher;
 struct Excursion;
 class QAction;
-class QCheckBox;
 class QComboBox;
 class QCPGraph;
 class QCPItemStraightLine;
 class QCustomPlot;
-class QGridLayout;
 class QMenu;
 class QTimer;
 class QVBoxLayout;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QPlainTextEdit;
 class QScrollBar;
 class QSlider;
 class QStatusBar;
@@ -52,7 +48,6 @@ class TMessungInfo;
 class TAnalyseInfo;
 class TAcquisition;
 class TReferenzInfo;
-class TRangeStats;
 class TEditWnd;
 class TMessungFrame;
 class MeasurementSession;
@@ -277,8 +272,6 @@ protected:
     std::unique_ptr<TReferenzInfo> FReference;
     TAnalyseInfo* FAnalysis; // the session's
     bool FRunning = false;
-    // Set while a worker rewrites the rows: what reads them waits for RewriteRows to end.
-    bool FRowsRewriting = false;
     bool FGiveUpRows = false;
     bool FShowReference = false;
 
