@@ -1,5 +1,6 @@
 #include "dialogs/trigger_zolt_form.h"
 
+#include "platform/gui/input_prompts.h"
 #include "platform/window_geometry.h"
 
 #include <QGridLayout>
@@ -73,6 +74,17 @@ TTriggerZoltForm::~TTriggerZoltForm() {
 
 TTrigger TTriggerZoltForm::Trigger() const {
     return TriggerFromEntries(rbTemp->isChecked(), edtTemp->text(), edtTime->text());
+}
+
+void TTriggerZoltForm::accept() {
+    // A temperature the logger cannot hold keeps the dialog open and says what it takes.
+    QString refused;
+    TriggerFromEntries(rbTemp->isChecked(), edtTemp->text(), edtTime->text(), &refused);
+    if (!refused.isEmpty()) {
+        ShowInvalidNumber(edtTemp, refused);
+        return;
+    }
+    QDialog::accept();
 }
 
 TTrigger ShowTriggerDialog(quint8 zoltType, QWidget* parent) {

@@ -1,8 +1,10 @@
 #include "references/extract_ref_form.h"
 
 #include "model/referenz_info.h"
+#include "model/value_ranges.h"
 #include "platform/gui/input_prompts.h"
 #include "platform/gui/window_placement.h"
+#include "platform/number_input.h"
 #include "platform/window_geometry.h"
 
 #include <QComboBox>
@@ -66,7 +68,8 @@ void TExtractRefForm::Accept() {
     bool ok = false;
     const double degrees = QLocale().toDouble(edtDelta->text(), &ok);
     if (!ok || !TReferenzInfo::ToleranceTenths(degrees)) {
-        ShowInvalidNumber(edtDelta);
+        ShowInvalidNumber(edtDelta,
+                          NumberInput::RefusedText(edtDelta->text(), ValueRanges::Tolerance()));
         return;
     }
     accept();

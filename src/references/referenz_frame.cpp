@@ -1,6 +1,7 @@
 #include "references/referenz_frame.h"
 
 #include "model/referenz_info.h"
+#include "model/value_ranges.h"
 #include "platform/dialogs.h"
 #include "platform/gui/input_prompts.h"
 #include "references/ref_grid_model.h"
@@ -145,7 +146,15 @@ QWidget* TReferenzFrame::BuildChart() {
 
 // ---------------------------------------------------------------- support values
 
-std::optional<qint64> TReferenzFrame::CellNumber(const QString& text, int column) {
+std::optional<qint64> TReferenzFrame::CellNumber(const QString& text, int column,
+                                                 QString* refused) {
+    const NumberRange range = column == 0   ? ValueRanges::Seconds()
+                              : column == 1 ? ValueRanges::Temperature()
+                                            : ValueRanges::Tolerance();
+    const auto refuse = [&]() -> std::optional<qint64> {
+        if (refused) *refused = NumberInput::RefusedText(text, range);
+        return std::nullopt;
+    };
     const QLocale locale;
     const QString point = locale.decimalPoint();
     // Only digits and the decimal separator count; anything else typed is dropped. A
@@ -163,30 +172,30 @@ std::optional<qint64> TReferenzFrame::CellNumber(const QString& text, int column
             kept.append(c);
         }
     }
-    if (!digits) return std::nullopt;
+    if (!digits) return refuse();
     QLocale reading = locale;
     reading.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     const double value = reading.toDouble(kept, &ok);
-    if (!ok) return std::nullopt;
+    if (!ok || !(value <= (negative ? -range.min : range.max))) return refuse();
     // Single precision and truncation, as the numbers always were stored.
     float scaled = static_cast<float>(value);
     scaled *= column == 0 ? 1000.0f : 10.0f;
     if (negative) scaled = -scaled;
     const double stored = std::trunc(static_cast<double>(scaled));
-    const double lowest = column == 1 ? std::numeric_limits<qint32>::min() : 0.0;
-    const double highest =
-        column == 0 ? std::numeric_limits<quint32>::max() : std::numeric_limits<qint32>::max();
-    if (!(stored >= lowest && stored <= highest)) return std::nullopt;
+    const double scale = column == 0 ? 1000.0 : 10.0;
+    if (!(stored >= std::round(range.min * scale) && stored <= std::round(range.max * scale)))
+        return refuse();
     return static_cast<qint64>(stored);
 }
 
 bool TReferenzFrame::EditCell(int row, int column, const QString& text) {
     if (row < 0 || row >= FReference->RowCount() || column < 0 || column > 3) return false;
     if (column > FReference->ChannelCount()) return false;
-    const std::optional<qint64> value = CellNumber(text, column);
+    QString refused;
+    const std::optional<qint64> value = CellNumber(text, column, &refused);
     if (!value) {
-        ShowInvalidNumber();
+        ShowInvalidNumber(nullptr, refused);
         return false;
     }
     TDataRow changed = FReference->GetRow(row);

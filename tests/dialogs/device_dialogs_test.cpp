@@ -81,6 +81,22 @@ TEST(TriggerDialog, TypingAndClosing) {
         });
         EXPECT_EQ(ShowTriggerDialog(1), c.expected) << c.typed;
     }
+    // A temperature the logger cannot hold is refused in the open dialog, which says the
+    // range; the corrected entry is taken.
+    ScopedScriptedDialogs messages;
+    whenModal([&messages](QWidget* w) {
+        auto* form = qobject_cast<TTriggerZoltForm*>(w);
+        ASSERT_TRUE(form);
+        form->edtTemp->setText("12599999");
+        QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_FALSE(messages.calls().empty());
+        EXPECT_EQ(messages.last().text, "\"12599999\" ist hier keine gültige Zahl. Erlaubt sind "
+                                        "ganze Zahlen von 0 °C bis 999 °C.");
+        form->edtTemp->setText("999");
+        QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(ShowTriggerDialog(1), TTrigger::Temperature(999));
     // The serial model's time of day.
     whenModal([](QWidget* w) {
         auto* form = qobject_cast<TTriggerZoltForm*>(w);

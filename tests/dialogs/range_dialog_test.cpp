@@ -53,10 +53,13 @@ TEST_F(RangeDialog, TemperaturesConvertInTheUsersFormatWithHalvesToEven) {
         std::optional<qint32> stored; // threshold in tenths; nothing when refused
         Field failing;
     } cases[] = {
-        {"25,5", "0,0", 255, Field::None},   {"25.5", "0,0", {}, Field::Threshold},
-        {"0,25", "0,0", 2, Field::None},     {"0,75", "0,0", 8, Field::None},
-        {"-18,5", "0,0", -185, Field::None}, {"", "0,0", {}, Field::Threshold},
-        {"30", "abc", {}, Field::Limit},     {"1.000", "0", {}, Field::Threshold},
+        {"25,5", "0,0", 255, Field::None},       {"25.5", "0,0", {}, Field::Threshold},
+        {"0,25", "0,0", 2, Field::None},         {"0,75", "0,0", 8, Field::None},
+        {"-18,5", "0,0", -185, Field::None},     {"", "0,0", {}, Field::Threshold},
+        {"30", "abc", {}, Field::Limit},         {"1.000", "0", {}, Field::Threshold},
+        {"3276,7", "0", 32767, Field::None},     {"-3276,8", "0", -32768, Field::None},
+        {"99999999", "0", {}, Field::Threshold}, {"0", "3276,8", {}, Field::Limit},
+        {"1e3", "0", {}, Field::Threshold},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.threshold);
@@ -72,7 +75,11 @@ TEST_F(RangeDialog, TemperaturesConvertInTheUsersFormatWithHalvesToEven) {
             EXPECT_TRUE(dialogs.messages().empty());
         } else {
             ASSERT_EQ(dialogs.messages().size(), 1u);
-            EXPECT_EQ(dialogs.last().text, "Ungültige Fließkommazahl eingegeben!");
+            const char* refused = c.failing == Field::Limit ? c.limit : c.threshold;
+            EXPECT_EQ(dialogs.last().text,
+                      QStringLiteral("\"%1\" ist hier keine gültige Zahl. Erlaubt sind Zahlen von "
+                                     "-3276,8 °C bis 3276,7 °C.")
+                          .arg(QString::fromUtf8(refused)));
             EXPECT_EQ(dialogs.last().owner, Dialogs::Owner::None);
         }
     }

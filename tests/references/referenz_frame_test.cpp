@@ -133,14 +133,31 @@ TEST_F(RefFrameTest, TypedTextsUnderAGermanLocale) {
 TEST_F(RefFrameTest, TextWithoutANumberIsRefusedWithAMessage) {
     load({{1000, 100, 10, 10}});
     frame.SetModified(false);
-    for (const char* text : {"", "abc", "1,2,3", "99999999"}) {
+    const char* times = "Erlaubt sind Zahlen von 0 s bis 4294967,295 s.";
+    const char* temperatures = "Erlaubt sind Zahlen von -3276,8 °C bis 3276,7 °C.";
+    const char* tolerances = "Erlaubt sind Zahlen von 0 °C bis 3276,7 °C.";
+    struct Case {
+        int column;
+        const char* text;
+        const char* allowed;
+    } cases[] = {
+        {1, "", temperatures},        {1, "abc", temperatures},         {1, "1,2,3", temperatures},
+        {0, "99999999", times},       {1, "9.999.999,2", temperatures}, {1, "3276,8", temperatures},
+        {1, "-3276,9", temperatures}, {2, "5000", tolerances},          {3, "3276,8", tolerances},
+    };
+    for (const Case& c : cases) {
         dialogs.clear();
-        const int column = QString::fromLatin1(text) == "99999999" ? 0 : 1;
-        EXPECT_FALSE(frame.EditCell(0, column, QString::fromLatin1(text))) << text;
-        ASSERT_EQ(dialogs.calls().size(), 1u) << text;
-        EXPECT_EQ(dialogs.last().text, "Ungültige Fließkommazahl eingegeben!");
-        EXPECT_EQ(row(0), (TDataRow{1000, 100, 10, 10, 1})) << text;
+        EXPECT_FALSE(frame.EditCell(0, c.column, QString::fromLatin1(c.text))) << c.text;
+        ASSERT_EQ(dialogs.calls().size(), 1u) << c.text;
+        EXPECT_EQ(dialogs.last().text,
+                  QStringLiteral("\"%1\" ist hier keine gültige Zahl. %2")
+                      .arg(QString::fromLatin1(c.text), QString::fromUtf8(c.allowed)));
+        EXPECT_EQ(row(0), (TDataRow{1000, 100, 10, 10, 1})) << c.text;
     }
+    // The limits themselves are taken.
+    for (const auto& [column, text] : {std::pair{1, "-3276,8"}, std::pair{1, "3276,7"},
+                                       std::pair{2, "3276,7"}, std::pair{0, "4294967"}})
+        EXPECT_TRUE(TReferenzFrame::CellNumber(QString::fromLatin1(text), column)) << text;
     EXPECT_FALSE(frame.Modified());
     // The same value again is no change: no question, no modified flag.
     EXPECT_FALSE(frame.EditCell(0, 0, "1,00"));
