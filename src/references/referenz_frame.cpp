@@ -17,12 +17,14 @@
 #include <QLocale>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -114,9 +116,20 @@ QWidget* TReferenzFrame::BuildGrid() {
     vstData->verticalHeader()->setDefaultSectionSize(vstData->fontMetrics().height() + 4);
     vstData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     vstData->horizontalHeader()->setHighlightSections(false);
-    vstData->setColumnWidth(0, 80);
+    // Wide enough for the longest time and temperature a cell can show, with the cell's
+    // margins: a cut "999.590,…" hides the value.
+    const QLocale locale;
+    const QFontMetrics metrics = vstData->fontMetrics();
+    const int margins = 2 * vstData->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+    const int timeWidth = metrics.horizontalAdvance(RefGridModel::tr("%1 s").arg(locale.toString(
+                              std::numeric_limits<quint32>::max() / 1000.0, 'f', 2))) +
+                          margins;
+    const int valueWidth =
+        metrics.horizontalAdvance(RefGridModel::tr("%1 °C").arg(locale.toString(-3276.8, 'f', 2))) +
+        margins;
+    vstData->setColumnWidth(0, std::max(80, timeWidth));
     for (int c = 1; c <= 3; ++c)
-        vstData->setColumnWidth(c, 120);
+        vstData->setColumnWidth(c, std::max(120, valueWidth));
     vstData->installEventFilter(this);
     return vstData;
 }

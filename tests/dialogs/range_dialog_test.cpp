@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
@@ -272,4 +273,20 @@ TEST_F(RangeDialog, DeleteAndClearAskFirst) {
     dialogs.answer(Answer::No);
     form().ClearList();
     EXPECT_EQ(dialogs.last().caption, "Bestätigen");
+}
+
+TEST_F(RangeDialog, EveryToolBarButtonShowsAPicture) {
+    const auto actions = form().findChildren<QAction*>();
+    int buttons = 0;
+    for (const QAction* a : actions) {
+        if (a->isSeparator() || a->objectName().isEmpty()) continue;
+        ++buttons;
+        const QImage image = a->icon().pixmap(16, 16).toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << a->objectName().toStdString();
+    }
+    EXPECT_GT(buttons, 0);
 }

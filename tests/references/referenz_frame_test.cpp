@@ -10,6 +10,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -358,4 +359,13 @@ TEST(SelectRefForm, OkNeedsAFocusedEntryAndKeepsEachEntrysTab) {
         EXPECT_EQ(form.exec(), QDialog::Rejected);
         EXPECT_EQ(form.choice(), TSelectRefForm::Choice::Cancel);
     }
+}
+
+TEST_F(RefFrameTest, EveryColumnShowsItsLongestValueWhole) {
+    load({{-1, -32768, 32767, 32767}}); // the last millisecond a time holds
+    EXPECT_EQ(cell(0, 0), "4.294.967,29 s");
+    const QFontMetrics metrics = frame.grid()->fontMetrics();
+    for (int column = 0; column < 4; ++column)
+        EXPECT_GT(frame.grid()->columnWidth(column), metrics.horizontalAdvance(cell(0, column)) + 6)
+            << cell(0, column).toStdString();
 }
