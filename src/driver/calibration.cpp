@@ -2,6 +2,7 @@
 
 #include "driver/message_box.h"
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 
@@ -197,7 +198,8 @@ std::optional<QString> Calibration::SettledChannel(const QString& text, std::uin
 QString TrafficText(DeviceFunctions::TraceDirection direction, const std::uint8_t* bytes,
                     std::size_t count) {
     if (direction == DeviceFunctions::TraceDirection::NoReply)
-        return QStringLiteral("<  (no reply within 3 s)");
+        return QStringLiteral("<  (no reply within %1 s)")
+            .arg(std::chrono::duration<double>(DeviceFunctions::ReplyWait).count());
     QString line = direction == DeviceFunctions::TraceDirection::Out ? QStringLiteral(">")
                                                                      : QStringLiteral("<");
     for (std::size_t i = 0; i < count; ++i)

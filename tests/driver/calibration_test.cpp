@@ -229,7 +229,7 @@ TEST(TrafficText, NamesTheCommand) {
     EXPECT_EQ(TrafficText(D::Out, trigger, 5),
               "> 11 00 00 01 90   parameter 17 (start trigger, 1/10 °C)");
     EXPECT_EQ(TrafficText(D::In, info, 4), "< 0A 05 01 15");
-    EXPECT_EQ(TrafficText(D::NoReply, nullptr, 0), "<  (no reply within 3 s)");
+    EXPECT_EQ(TrafficText(D::NoReply, nullptr, 0), "<  (no reply within 1.5 s)");
 }
 
 } // namespace
