@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -28,9 +27,8 @@ TTriggerZoltForm::TTriggerZoltForm(quint8 zoltType, QWidget* parent) : QDialog(p
     rbTemp->setChecked(true);
     edtTemp = new QLineEdit(QStringLiteral("40"), this);
     edtTemp->setObjectName(QStringLiteral("edtTemp"));
-    // Digits only: anything else typed is swallowed.
-    edtTemp->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtTemp));
+    // No typing filter: a swallowed letter would change the number without a word ("4e2"
+    // would be 42 °C); OK refuses what is no whole number of the range and says so.
     grid->addWidget(rbTemp, 0, 0);
     grid->addWidget(edtTemp, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("°C"), this), 0, 2);

@@ -64,7 +64,7 @@ TEST(TriggerDialog, TypingAndClosing) {
         bool ok; // Übernehmen, else Escape
         TTrigger expected;
     } cases[] = {
-        {"0a4x0", true, TTrigger::Temperature(40)}, // letters are swallowed: "040"
+        {"040", true, TTrigger::Temperature(40)},
         {"", true, TTrigger{}},
         {"55", false, TTrigger{}},
     };
@@ -87,12 +87,17 @@ TEST(TriggerDialog, TypingAndClosing) {
     whenModal([&messages](QWidget* w) {
         auto* form = qobject_cast<TTriggerZoltForm*>(w);
         ASSERT_TRUE(form);
-        form->edtTemp->setText("12599999");
-        QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-        EXPECT_TRUE(form->isVisible());
-        ASSERT_FALSE(messages.calls().empty());
-        EXPECT_EQ(messages.last().text, "\"12599999\" ist hier keine gültige Zahl. Erlaubt sind "
-                                        "ganze Zahlen von 0 °C bis 999 °C.");
+        for (const char* typed : {"12599999", "4e2", "4a"}) {
+            form->edtTemp->setText(typed);
+            QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+            EXPECT_TRUE(form->isVisible()) << typed;
+            ASSERT_FALSE(messages.calls().empty());
+            EXPECT_EQ(
+                messages.last().text,
+                QStringLiteral("\"%1\" ist hier keine gültige Zahl. Erlaubt sind ganze Zahlen "
+                               "von 0 °C bis 999 °C.")
+                    .arg(typed));
+        }
         form->edtTemp->setText("999");
         QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
     });

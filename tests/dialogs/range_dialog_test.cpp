@@ -95,10 +95,15 @@ TEST_F(RangeDialog, AFailedAddChangesNothingAndFocusesTheField) {
     EXPECT_EQ(analysis.RangeCount(), 0);
     EXPECT_TRUE(edit("edtSchwellTemp")->hasFocus());
     EXPECT_EQ(edit("edtSchwellTemp")->selectedText(), "25.5");
-    // The typing filter lets digits, separators and the minus through, nothing else.
+    // Nothing typed is swallowed: a letter makes no other number, it is refused.
     edit("edtSchwellTemp")->clear();
-    QTest::keyClicks(edit("edtSchwellTemp"), "-2x5,5a");
-    EXPECT_EQ(edit("edtSchwellTemp")->text(), "-25,5");
+    QTest::keyClicks(edit("edtSchwellTemp"), "1e3");
+    EXPECT_EQ(edit("edtSchwellTemp")->text(), "1e3");
+    dialogs.clear();
+    form().Add();
+    EXPECT_EQ(analysis.RangeCount(), 0);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_TRUE(dialogs.last().text.startsWith("\"1e3\" ist hier keine gültige Zahl."));
 }
 
 TEST_F(RangeDialog, EditorsRoundTripThroughARange) {
