@@ -168,33 +168,18 @@ std::optional<qint64> TReferenzFrame::CellNumber(const QString& text, int column
         if (refused) *refused = NumberInput::RefusedText(text, range);
         return std::nullopt;
     };
-    const QLocale locale;
-    const QString point = locale.decimalPoint();
-    // Only digits and the decimal separator count; anything else typed is dropped. A
-    // temperature may be negative (a freezer): a leading minus counts there.
-    const QString trimmed = text.trimmed();
-    const bool negative =
-        column == 1 && (trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QChar(0x2212)));
-    QString kept;
-    bool digits = false;
-    for (const QChar c : trimmed) {
-        if (c.isDigit() && c.unicode() < 128) {
-            kept.append(c);
-            digits = true;
-        } else if (point == c) {
-            kept.append(c);
-        }
-    }
-    if (!digits) return refuse();
-    QLocale reading = locale;
-    reading.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = reading.toDouble(kept, &ok);
-    if (!ok || !(value <= (negative ? -range.min : range.max))) return refuse();
+    // The number as the cell shows it, its unit ("12,5 s", "-18,5 °C") allowed after it;
+    // nothing typed is dropped, so "1e3" or "12.5" is refused rather than read as 13 or 125.
+    // A temperature may be negative (a freezer), with either minus sign.
+    QString number = text.trimmed();
+    const QString unit = column == 0 ? QStringLiteral("s") : QStringLiteral("°C");
+    if (number.endsWith(unit)) number = number.chopped(unit.size()).trimmed();
+    if (number.startsWith(QChar(0x2212))) number.replace(0, 1, QLatin1Char('-'));
+    const auto value = NumberInput::Parse(number, range);
+    if (!value) return refuse();
     // Single precision and truncation, as the numbers always were stored.
-    float scaled = static_cast<float>(value);
+    float scaled = static_cast<float>(*value);
     scaled *= column == 0 ? 1000.0f : 10.0f;
-    if (negative) scaled = -scaled;
     const double stored = std::trunc(static_cast<double>(scaled));
     const double scale = column == 0 ? 1000.0 : 10.0;
     if (!(stored >= std::round(range.min * scale) && stored <= std::round(range.max * scale)))

@@ -106,14 +106,12 @@ TEST_F(RefFrameTest, TypedTextsUnderAGermanLocale) {
         quint32 stored; // the cell as the document holds it
         const char* shown;
     } cases[] = {
-        {0, "12.5", 125000, "125,00 s"}, // a full stop is not the separator: dropped
         {0, "12,5", 12500, "12,50 s"},
         {0, "12,5 s", 12500, "12,50 s"},
         {1, "22,7", 227, "22,70 °C"},
         {1, "-3", ValueCell(-30), "-3,00 °C"}, // a reference may lie below zero
         {1, "  -18,5 °C", ValueCell(-185), "-18,50 °C"},
-        {1, "1-2", 120, "12,00 °C"}, // only a leading minus counts
-        {2, "-3", 30, "3,00 °C"},    // a tolerance has no sign
+        {1, "\u22123,5", ValueCell(-35), "-3,50 °C"},
         {2, "2,5", 25, "2,50 °C"},
         {3, "0,25", 2, "0,20 °C"}, // tenths, truncated
         {3, "0,29", 2, "0,20 °C"},
@@ -142,9 +140,19 @@ TEST_F(RefFrameTest, TextWithoutANumberIsRefusedWithAMessage) {
         const char* text;
         const char* allowed;
     } cases[] = {
-        {1, "", temperatures},        {1, "abc", temperatures},         {1, "1,2,3", temperatures},
-        {0, "99999999", times},       {1, "9.999.999,2", temperatures}, {1, "3276,8", temperatures},
-        {1, "-3276,9", temperatures}, {2, "5000", tolerances},          {3, "3276,8", tolerances},
+        {1, "", temperatures},
+        {1, "abc", temperatures},
+        {1, "1,2,3", temperatures},
+        {0, "99999999", times},
+        {1, "9.999.999,2", temperatures},
+        {1, "3276,8", temperatures},
+        {1, "-3276,9", temperatures},
+        {2, "5000", tolerances},
+        {3, "3276,8", tolerances},
+        {0, "12.5", times}, // a full stop is no decimal mark here, and nothing is dropped
+        {0, "1e3", times},
+        {1, "1-2", temperatures},
+        {2, "-3", tolerances},
     };
     for (const Case& c : cases) {
         dialogs.clear();
