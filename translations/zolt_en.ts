@@ -495,10 +495,6 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Bezeichnung</source>
         <translation>Name</translation>
     </message>
-    <message>
-        <source>&quot;%1&quot; ist als Zeit zu groß; höchstens %2 s sind möglich.</source>
-        <translation>&quot;%1&quot; is too large for a time; at most %2 s are possible.</translation>
-    </message>
 </context>
 <context>
     <name>MarkerView</name>
@@ -567,6 +563,13 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>Das Hauptkennwort wurde erfolgreich geändert!</source>
         <translation>The master password has been changed successfully!</translation>
+    </message>
+</context>
+<context>
+    <name>MeasurementSettings</name>
+    <message>
+        <source>Für eine Messung ohne Ende kreuzen Sie &quot;Dauermessung&quot; an.</source>
+        <translation>For a measurement without an end, tick &quot;Continuous measurement&quot;.</translation>
     </message>
 </context>
 <context>
@@ -640,14 +643,25 @@ Do you want to continue anyway and discard your changes?</translation>
     </message>
 </context>
 <context>
+    <name>NumberInput</name>
+    <message>
+        <source>%1 bis %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist hier keine gültige Zahl. Erlaubt sind ganze Zahlen von %2 bis %3.</source>
+        <translation>&quot;%1&quot; is no valid number here. Allowed are whole numbers from %2 to %3.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist hier keine gültige Zahl. Erlaubt sind Zahlen von %2 bis %3.</source>
+        <translation>&quot;%1&quot; is no valid number here. Allowed are numbers from %2 to %3.</translation>
+    </message>
+</context>
+<context>
     <name>RangeEditor</name>
     <message>
         <source>Fehler</source>
         <translation>Error</translation>
-    </message>
-    <message>
-        <source>Ungültige Fließkommazahl eingegeben!</source>
-        <translation>Invalid floating-point number entered!</translation>
     </message>
     <message>
         <source>Info</source>
@@ -777,6 +791,10 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Die Vorlage &quot;%1&quot; kann nicht gespeichert werden: %2</source>
         <translation>The template &quot;%1&quot; cannot be saved: %2</translation>
     </message>
+    <message>
+        <source>Unbekannte Felder, sie bleiben leer: %1</source>
+        <translation>Unknown fields, they stay empty: %1</translation>
+    </message>
 </context>
 <context>
     <name>ReportEngine</name>
@@ -787,6 +805,10 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>Eine Listenvorlage braucht die Teile &quot;tablehead&quot; und &quot;row&quot;.</source>
         <translation>A list template needs the parts &quot;tablehead&quot; and &quot;row&quot;.</translation>
+    </message>
+    <message>
+        <source>Die Vorlage &quot;%1&quot; ist fehlerhaft: %2</source>
+        <translation>The template &quot;%1&quot; is faulty: %2</translation>
     </message>
 </context>
 <context>
@@ -904,6 +926,22 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>Teil &quot;%1&quot;: %2</source>
         <translation>Part &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Das Feld bei Zeichen %1 wird nicht mit &quot;}}&quot; geschlossen.</source>
+        <translation>The tag at character %1 is not closed with &quot;}}&quot;.</translation>
+    </message>
+    <message>
+        <source>Ungültige Angabe der Begrenzer bei Zeichen %1.</source>
+        <translation>Invalid change of delimiters at character %1.</translation>
+    </message>
+    <message>
+        <source>Der Abschnitt &quot;%1&quot; wird bei Zeichen %2 geschlossen, aber nirgends geöffnet.</source>
+        <translation>The section &quot;%1&quot; is closed at character %2 but never opened.</translation>
+    </message>
+    <message>
+        <source>Der Abschnitt &quot;%1&quot; bei Zeichen %2 wird nicht geschlossen (&quot;{{/%1}}&quot; fehlt).</source>
+        <translation>The section &quot;%1&quot; at character %2 is not closed (&quot;{{/%1}}&quot; is missing).</translation>
     </message>
 </context>
 <context>
@@ -1505,7 +1543,7 @@ Do you want to append the new definitions to the existing list?</translation>
     </message>
     <message>
         <source>Die Schnittstelle %1 wird von der laufenden Messung benutzt. Stoppen Sie zuerst die Messung, um die Uhr des Zolt zu stellen.</source>
-        <translation>The port %1 is used by the running measurement. Stop the measurement first to set the Zolt's clock.</translation>
+        <translation>The port %1 is used by the running measurement. Stop the measurement first to set the Zolt&apos;s clock.</translation>
     </message>
 </context>
 <context>
@@ -2055,6 +2093,10 @@ Do you want to start a new measurement now?</translation>
     <message>
         <source>Vergleichen mit…</source>
         <translation>Compare with…</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; wird nicht geschrieben; .xlsx und .csv fassen die Messung.</source>
+        <translation>%1 &quot;%2&quot; is not written; .xlsx and .csv hold the measurement.</translation>
     </message>
 </context>
 <context>
@@ -2606,10 +2648,6 @@ The measurement has been stopped; the values up to then are kept.</translation>
         <translation>1 to 6</translation>
     </message>
     <message>
-        <source>Millisekunden von 1 bis 600000</source>
-        <translation>milliseconds from 1 to 600000</translation>
-    </message>
-    <message>
         <source>Sekunden von 1 bis 2000000</source>
         <translation>seconds from 1 to 2000000</translation>
     </message>
@@ -2676,6 +2714,10 @@ The measurement has been stopped; the values up to then are kept.</translation>
     <message>
         <source>listet oder rettet die Messwerte einer abgebrochenen Messung; AUS .zolt/.txt/.json</source>
         <translation>lists or rescues the values of a measurement that ended without a save; OUT .zolt/.txt/.json</translation>
+    </message>
+    <message>
+        <source>Millisekunden von 100 bis 600000</source>
+        <translation>milliseconds from 100 to 600000</translation>
     </message>
 </context>
 </TS>

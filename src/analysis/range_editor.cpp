@@ -2,7 +2,9 @@
 
 #include "analysis/analyse_definition.h"
 #include "analysis/analyse_info.h"
+#include "model/value_ranges.h"
 #include "platform/dialogs.h"
+#include "platform/number_input.h"
 
 #include <QLocale>
 
@@ -14,16 +16,9 @@ namespace {
 constexpr quint8 kAllPassages = TAnalyseBereich::Rising | TAnalyseBereich::Falling |
                                 TAnalyseBereich::Minimum | TAnalyseBereich::Maximum;
 
-// The user's number format, strict: "25.5" is no number where the separator is ",".
-QLocale strictLocale() {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
-    return locale;
-}
-
-void invalidNumber() {
+void invalidNumber(const QString& text) {
     dialogs().message(
-        RangeEditor::tr("Fehler"), RangeEditor::tr("Ungültige Fließkommazahl eingegeben!"),
+        RangeEditor::tr("Fehler"), NumberInput::RefusedText(text, ValueRanges::Temperature()),
         Dialogs::Icon::Warning, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, Dialogs::Owner::None);
 }
 
@@ -64,12 +59,12 @@ RangeEditorValues RangeEditor::FromRange(const TAnalyseBereich& range) {
 RangeEditor::Outcome RangeEditor::ToRange(const RangeEditorValues& values) {
     const auto threshold = ParseTemperature(values.ThresholdText);
     if (!threshold) {
-        invalidNumber();
+        invalidNumber(values.ThresholdText);
         return {std::nullopt, Field::Threshold};
     }
     const auto limit = ParseTemperature(values.LimitText);
     if (!limit) {
-        invalidNumber();
+        invalidNumber(values.LimitText);
         return {std::nullopt, Field::Limit};
     }
     TAnalyseBereich r;
@@ -121,20 +116,19 @@ int RangeEditor::FindName(const TAnalyseInfo& analysis, const QString& name, int
 }
 
 QString RangeEditor::TemperatureText(quint32 tenths) {
-    return QLocale().toString(static_cast<qint32>(tenths) / 10.0, 'g',
-                              QLocale::FloatingPointShortest);
+    // Without group separators, so that the text reads back as it is.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(static_cast<qint32>(tenths) / 10.0, 'g', QLocale::FloatingPointShortest);
 }
 
 std::optional<quint32> RangeEditor::ParseTemperature(const QString& text) {
-    bool ok = false;
-    const double degrees = strictLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(degrees)) return std::nullopt;
+    const auto degrees = NumberInput::Parse(text, ValueRanges::Temperature());
+    if (!degrees) return std::nullopt;
     // Halves go to the even neighbour: 0,25 → 2, 0,75 → 8.
     const int previous = std::fegetround();
     std::fesetround(FE_TONEAREST);
-    const double tenths = std::nearbyint(degrees * 10);
+    const double tenths = std::nearbyint(*degrees * 10);
     std::fesetround(previous);
-    if (tenths < std::numeric_limits<qint32>::min() || tenths > std::numeric_limits<qint32>::max())
-        return std::nullopt;
     return static_cast<quint32>(static_cast<qint32>(tenths));
 }

@@ -37,8 +37,9 @@ public:
     static RangeEditorValues Initial();
     // What selecting `range` shows: temperatures in the shortest form (255 → "25,5").
     static RangeEditorValues FromRange(const TAnalyseBereich& range);
-    // Converts the editors; a temperature that is no number in the user's format fails
-    // (threshold first) with the invalid-number message. Tenths are rounded half to even.
+    // Converts the editors; a temperature that is no number in the user's format, or lies
+    // outside what a logger measures, fails (threshold first) with a message that says the
+    // allowed range. Tenths are rounded half to even.
     static Outcome ToRange(const RangeEditorValues& values);
 
     // Add: a new range at the end from the editors. A definition file holds one range per
@@ -55,6 +56,7 @@ public:
     static int FindName(const TAnalyseInfo& analysis, const QString& name, int except);
     // Tenths of a degree (signed) in the shortest form of the user's number format.
     static QString TemperatureText(quint32 tenths);
-    // Degrees in the user's number format to signed tenths, halves to even.
+    // Degrees in the user's number format to signed tenths, halves to even; nothing outside
+    // ValueRanges::Temperature.
     static std::optional<quint32> ParseTemperature(const QString& text);
 };

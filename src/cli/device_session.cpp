@@ -1,9 +1,11 @@
 #include "cli/device_session.h"
 
 #include "cli/command.h"
+#include "devices/device_preparation.h"
 #include "devices/usb_zolt.h"
 #include "devices/zolt.h"
 #include "settings/global_vars.h"
+#include "settings/measurement_settings.h"
 
 #include <QHash>
 #include <QSocketNotifier>
@@ -67,11 +69,13 @@ std::optional<DeviceOptions> DeviceOptions::Parse(const QStringList& args, int e
         const Option options[] = {
             {"--type", &o.type, 0, 2, QT_TRANSLATE_NOOP("zoltctl", "0, 1 oder 2")},
             {"--port", &o.port, 1, 6, QT_TRANSLATE_NOOP("zoltctl", "1 bis 6")},
-            {"--interval", &o.interval, 1, 600000,
-             QT_TRANSLATE_NOOP("zoltctl", "Millisekunden von 1 bis 600000")},
+            // The program's own limits: a shorter interval would silently become 0.1 s.
+            {"--interval", &o.interval, MeasurementSettings::kMinIntervalMs,
+             MeasurementSettings::kMaxIntervalMs,
+             QT_TRANSLATE_NOOP("zoltctl", "Millisekunden von 100 bis 600000")},
             {"--seconds", withSeconds ? &o.seconds : nullptr, 1, 2000000,
              QT_TRANSLATE_NOOP("zoltctl", "Sekunden von 1 bis 2000000")},
-            {"--trigger", (extras & Trigger) ? &o.trigger : nullptr, 0, 999,
+            {"--trigger", (extras & Trigger) ? &o.trigger : nullptr, 0, kMaxTriggerDegrees,
              QT_TRANSLATE_NOOP("zoltctl", "ganze Grad Celsius von 0 bis 999")},
             {"--channel", (extras & Channel) ? &o.channel : nullptr, 1, 8,
              QT_TRANSLATE_NOOP("zoltctl", "1 bis 8")},

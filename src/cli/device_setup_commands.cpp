@@ -133,9 +133,10 @@ int adjustData(const QStringList& args) {
         if (!(mask & (1u << (c - 1)))) {
             cells.fill(QStringLiteral("---"));
         } else if (const auto v = device->ReadAdjustData(c)) {
-            // Reference before measured value, as the grid has them.
-            cells = {QString::number((*v)[1]), QString::number((*v)[0]), QString::number((*v)[3]),
-                     QString::number((*v)[2])};
+            // Reference before measured value, as the grid has them; references are signed
+            // (a low point below zero), as the adjustment dialog shows them.
+            cells = {QString::number(static_cast<qint16>((*v)[1])), QString::number((*v)[0]),
+                     QString::number(static_cast<qint16>((*v)[3])), QString::number((*v)[2])};
         } else {
             cells.fill(QStringLiteral("???"));
             complete = false;

@@ -6,6 +6,7 @@
 #include "devices/usb_zolt.h"
 #include "driver/zolt3.h"
 #include "platform/dialogs.h"
+#include "platform/number_input.h"
 #include "settings/global_vars.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,10 @@ TZoltResult failed(TZoltResult::Code code, const QString& text) {
 
 QString nothingSentText() {
     return Texts::tr("Es wurde nichts in das Zolt übertragen.");
+}
+
+NumberRange triggerRange() {
+    return {0, kMaxTriggerDegrees, 0, QStringLiteral("°C")};
 }
 
 TZoltResult prepareUsbOnDeviceThread(const TGlobalVars& settings, int degrees) {
@@ -115,17 +120,15 @@ TZoltResult prepareSerial(const TGlobalVars& settings, const TTrigger& trigger) 
 } // namespace
 
 TTrigger TriggerFromEntries(bool temperatureChosen, const QString& temperatureText,
-                            const QString& timeText) {
+                            const QString& timeText, QString* refused) {
     if (!temperatureChosen) {
         const auto time = ParseDeviceTime(timeText);
         return time ? TTrigger::TimeOfDay(*time) : TTrigger{};
     }
     const QString digits = temperatureText.trimmed();
-    for (const QChar c : digits)
-        if (!c.isDigit()) return {};
-    bool ok = false;
-    const int degrees = digits.toInt(&ok);
-    return ok ? TTrigger::Temperature(degrees) : TTrigger{};
+    if (digits.isEmpty()) return {};
+    const auto degrees = NumberInput::Parse(digits, triggerRange(), refused);
+    return degrees ? TTrigger::Temperature(static_cast<int>(*degrees)) : TTrigger{};
 }
 
 std::optional<QTime> ParseDeviceTime(const QString& text) {
@@ -192,6 +195,11 @@ TZoltResult PrepareMemoryMeasurement(const TGlobalVars& settings, const TTrigger
         return refuse(Texts::tr("Das Zolt kann nicht vorbereitet werden, solange es online "
                                 "misst. Stoppen Sie zuerst die Messung.\n") +
                       nothingSentText());
+    // Nothing goes to a logger that it cannot hold.
+    if (trigger.kind == TTrigger::Kind::Temperature &&
+        (trigger.degrees < 0 || trigger.degrees > kMaxTriggerDegrees))
+        return refuse(NumberInput::RefusedText(QString::number(trigger.degrees), triggerRange()) +
+                      QLatin1Char('\n') + nothingSentText());
     switch (settings.ZoltType()) {
     case 0:
         return refuse(Texts::tr("Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht "

@@ -44,11 +44,15 @@ TZoltResult QueryDeviceStatus(const TGlobalVars& settings);
 // None ends it silently. Every message has been shown when it returns.
 TZoltResult PrepareMemoryMeasurement(const TGlobalVars& settings, const TTrigger& trigger);
 
+// The serial logger takes a trigger of three digits; the 318.14 is given the same range.
+constexpr int kMaxTriggerDegrees = 999;
+
 // What the trigger dialog holds turned into its result: with the temperature chosen the
-// whole number in `temperatureText` ("040" is 40), otherwise the time of day in
-// `timeText` (HH:mm:ss). Empty or unconvertible entries give a trigger of kind None.
+// whole number in `temperatureText` ("040" is 40, at most kMaxTriggerDegrees), otherwise
+// the time of day in `timeText` (HH:mm:ss). Empty or unconvertible entries give a trigger
+// of kind None; for a temperature typed but refused `refused` (when given) says why.
 TTrigger TriggerFromEntries(bool temperatureChosen, const QString& temperatureText,
-                            const QString& timeText);
+                            const QString& timeText, QString* refused = nullptr);
 
 // A device time typed as HH:mm:ss; nothing for "25:00:00" and the like.
 std::optional<QTime> ParseDeviceTime(const QString& text);

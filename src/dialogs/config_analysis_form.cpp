@@ -20,7 +20,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
@@ -120,10 +119,8 @@ TConfigAnalysisForm::TConfigAnalysisForm(TAnalyseInfo& analysis, QWidget* parent
     ColorBox->addItem(tr("Benutzerdefiniert..."), kCustomColor);
     edtSchwellTemp = new QLineEdit(this);
     edtSchwellTemp->setObjectName(QStringLiteral("edtSchwellTemp"));
-    // Digits, separators and the minus sign of a temperature below zero; the number
-    // itself is checked on add and apply.
-    edtSchwellTemp->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[-0-9.,]*")), edtSchwellTemp));
+    // No typing filter: one that swallows a letter turns "1e3" into 13 °C without a word.
+    // The number is checked on add and apply, and the message says the allowed range.
     comboCond = new QComboBox(this);
     comboCond->setObjectName(QStringLiteral("comboCond"));
     comboCond->addItems({tr("größer"), tr("kleiner"), tr("begrenzt")});

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 TConfigForm::TConfigForm(TGlobalVars& settings, QWidget* parent)
     : QDialog(parent), FSettings(settings) {
@@ -29,11 +28,11 @@ TConfigForm::TConfigForm(TGlobalVars& settings, QWidget* parent)
     bold.setBold(true);
     heading->setFont(bold);
     grid->addWidget(heading, 0, 0, 1, 2);
+    // No validator: one that swallows a letter turns "1e3" into 13 s without a word; the
+    // apply refuses what is no number, and says which numbers are allowed.
     auto numberEdit = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), e));
         return e;
     };
     edtInterval = numberEdit("edtInterval");
@@ -107,9 +106,10 @@ bool TConfigForm::HasChanges() const {
 
 bool TConfigForm::Apply() {
     const auto read = MeasurementSettings::Read(Texts());
-    if (const auto* field = std::get_if<MeasurementSettings::Field>(&read)) {
-        ShowInvalidNumber(*field == MeasurementSettings::Field::Interval ? edtInterval
-                                                                         : edtDuration);
+    if (const auto* refused = std::get_if<MeasurementSettings::Refusal>(&read)) {
+        ShowInvalidNumber(refused->field == MeasurementSettings::Field::Interval ? edtInterval
+                                                                                 : edtDuration,
+                          refused->message);
         return false;
     }
     MeasurementSettings::Store(FSettings, std::get<MeasurementSettingsValues>(read));

@@ -1,5 +1,6 @@
 #include "dialogs/trigger_zolt_form.h"
 
+#include "platform/gui/input_prompts.h"
 #include "platform/window_geometry.h"
 
 #include <QGridLayout>
@@ -8,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -27,9 +27,8 @@ TTriggerZoltForm::TTriggerZoltForm(quint8 zoltType, QWidget* parent) : QDialog(p
     rbTemp->setChecked(true);
     edtTemp = new QLineEdit(QStringLiteral("40"), this);
     edtTemp->setObjectName(QStringLiteral("edtTemp"));
-    // Digits only: anything else typed is swallowed.
-    edtTemp->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtTemp));
+    // No typing filter: a swallowed letter would change the number without a word ("4e2"
+    // would be 42 °C); OK refuses what is no whole number of the range and says so.
     grid->addWidget(rbTemp, 0, 0);
     grid->addWidget(edtTemp, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("°C"), this), 0, 2);
@@ -73,6 +72,17 @@ TTriggerZoltForm::~TTriggerZoltForm() {
 
 TTrigger TTriggerZoltForm::Trigger() const {
     return TriggerFromEntries(rbTemp->isChecked(), edtTemp->text(), edtTime->text());
+}
+
+void TTriggerZoltForm::accept() {
+    // A temperature the logger cannot hold keeps the dialog open and says what it takes.
+    QString refused;
+    TriggerFromEntries(rbTemp->isChecked(), edtTemp->text(), edtTime->text(), &refused);
+    if (!refused.isEmpty()) {
+        ShowInvalidNumber(edtTemp, refused);
+        return;
+    }
+    QDialog::accept();
 }
 
 TTrigger ShowTriggerDialog(quint8 zoltType, QWidget* parent) {

@@ -19,6 +19,7 @@ public:
 
     // What the entries amount to (kind None when they are empty or unusable).
     TTrigger Trigger() const;
+    void accept() override;
 
     QRadioButton* rbTemp;
     QLineEdit* edtTemp;

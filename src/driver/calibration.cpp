@@ -2,6 +2,10 @@
 
 #include "driver/message_box.h"
 
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
 namespace zolt3 {
 
 namespace {
@@ -65,9 +69,10 @@ void Calibration::Fill(int column, const DeviceFunctions::AdjustData* data) {
             SetCell(column, r, kNoAnswer);
         return;
     }
-    SetCell(column, kAdjustLo, QString::number(data->referenceLow));
+    // References are signed: a freezer's low point lies below zero.
+    SetCell(column, kAdjustLo, QString::number(std::int16_t(data->referenceLow)));
     SetCell(column, kMeasureLo, QString::number(data->measuredLow));
-    SetCell(column, kAdjustHi, QString::number(data->referenceHigh));
+    SetCell(column, kAdjustHi, QString::number(std::int16_t(data->referenceHigh)));
     SetCell(column, kMeasureHi, QString::number(data->measuredHigh));
 }
 
@@ -98,14 +103,18 @@ void Calibration::Reset(const std::function<void()>& repaint) {
     ReadAll(repaint);
 }
 
-std::optional<int> Calibration::WholeNumber(const QString& text) {
+std::optional<int> Calibration::WholeNumber(const QString& text, int min, int max) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
-    if (ok) return value;
+    if (ok && value >= min && value <= max) return value;
     messageBox().show(english_ ? QStringLiteral("Error") : QStringLiteral("Fehler"),
-                      english_
-                          ? QStringLiteral("'%1' is not a valid integer value").arg(text)
-                          : QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert").arg(text));
+                      (english_ ? QStringLiteral("'%1' is not a valid integer value (allowed: %2 "
+                                                 "to %3)")
+                                : QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert "
+                                                 "(erlaubt: %2 bis %3)"))
+                          .arg(text)
+                          .arg(min)
+                          .arg(max));
     return std::nullopt;
 }
 
@@ -122,9 +131,12 @@ Calibration::Outcome Calibration::AdjustHi(const QString& channel, const QString
 Calibration::Outcome Calibration::Adjust(Point point, const QString& channelText,
                                          const QString& referenceText, bool autoIncrement) {
     Outcome outcome;
-    const auto c = WholeNumber(channelText);
+    const auto c =
+        WholeNumber(channelText, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (!c) return {true, {}};
-    const auto value = WholeNumber(referenceText);
+    // The device keeps a reference as a signed 16-bit number of tenths of a degree.
+    const auto value = WholeNumber(referenceText, std::numeric_limits<std::int16_t>::min(),
+                                   std::numeric_limits<std::int16_t>::max());
     if (!value) return {true, {}};
     const bool low = point == Point::Low;
 
@@ -132,8 +144,8 @@ Calibration::Outcome Calibration::Adjust(Point point, const QString& channelText
     // that does not answer gets the value unchecked.
     DeviceFunctions::AdjustData stored;
     if (device_->ReadAdjustData(std::uint8_t(*c), stored)) {
-        const bool wrongSide =
-            low ? stored.referenceHigh < unsigned(*value) : stored.referenceLow > unsigned(*value);
+        const bool wrongSide = low ? std::int16_t(stored.referenceHigh) < *value
+                                   : std::int16_t(stored.referenceLow) > *value;
         if (wrongSide) {
             const QString caption = english_ ? QStringLiteral("Error") : QStringLiteral("Fehler");
             QString text;
@@ -186,7 +198,8 @@ std::optional<QString> Calibration::SettledChannel(const QString& text, std::uin
 QString TrafficText(DeviceFunctions::TraceDirection direction, const std::uint8_t* bytes,
                     std::size_t count) {
     if (direction == DeviceFunctions::TraceDirection::NoReply)
-        return QStringLiteral("<  (no reply within 3 s)");
+        return QStringLiteral("<  (no reply within %1 s)")
+            .arg(std::chrono::duration<double>(DeviceFunctions::ReplyWait).count());
     QString line = direction == DeviceFunctions::TraceDirection::Out ? QStringLiteral(">")
                                                                      : QStringLiteral("<");
     for (std::size_t i = 0; i < count; ++i)

@@ -69,7 +69,9 @@ private:
     enum class Point { Low, High };
     Outcome Adjust(Point point, const QString& channelText, const QString& referenceText,
                    bool autoIncrement);
-    std::optional<int> WholeNumber(const QString& text);
+    // The whole number in `text` when it lies in [min, max]; otherwise a message that says
+    // the range, and nothing.
+    std::optional<int> WholeNumber(const QString& text, int min, int max);
     void Fill(int column, const DeviceFunctions::AdjustData* data);
     void SetCell(int column, int row, const QString& text);
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Window positions and sizes, one section per window in "zolt3.ini": beside the program, or
-// in the user's configuration folder when the program's folder is not writable.
+// Window positions and sizes, one section per window in "zolt3.ini": in the user's
+// configuration folder, or beside a program that is not installed and may write there.
 struct WindowGeometry {
     int top = 0;
     int left = 0;

@@ -1,8 +1,10 @@
 #include "references/extract_ref_form.h"
 
 #include "model/referenz_info.h"
+#include "model/value_ranges.h"
 #include "platform/gui/input_prompts.h"
 #include "platform/gui/window_placement.h"
+#include "platform/number_input.h"
 #include "platform/window_geometry.h"
 
 #include <QComboBox>
@@ -13,7 +15,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 TExtractRefForm::TExtractRefForm(const QStringList& channelNames, QWidget* parent)
     : QDialog(parent) {
@@ -30,9 +31,8 @@ TExtractRefForm::TExtractRefForm(const QStringList& channelNames, QWidget* paren
     grid->addWidget(new QLabel(tr("Bitte Standard-Toleranz auswählen:")), 2, 0, 1, 2);
     edtDelta = new QLineEdit(QLocale().toString(5.0, 'f', 1), this);
     edtDelta->setObjectName(QStringLiteral("edtDelta"));
-    // Digits, comma and full stop only; the number itself is checked on OK.
-    edtDelta->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edtDelta));
+    // No typing filter, which would turn "1e3" into 13 °C without a word; OK checks the
+    // number and says the allowed range.
     grid->addWidget(edtDelta, 3, 0);
     grid->addWidget(new QLabel(tr("°C")), 3, 1);
     auto* buttons = new QDialogButtonBox(this);
@@ -66,7 +66,8 @@ void TExtractRefForm::Accept() {
     bool ok = false;
     const double degrees = QLocale().toDouble(edtDelta->text(), &ok);
     if (!ok || !TReferenzInfo::ToleranceTenths(degrees)) {
-        ShowInvalidNumber(edtDelta);
+        ShowInvalidNumber(edtDelta,
+                          NumberInput::RefusedText(edtDelta->text(), ValueRanges::Tolerance()));
         return;
     }
     accept();

@@ -49,8 +49,12 @@ QVariant RefGridModel::data(const QModelIndex& index, int role) const {
         const QString text = QLocale().toString(number, 'f', 2);
         return column == 0 ? tr("%1 s").arg(text) : tr("%1 °C").arg(text);
     }
-    case Qt::EditRole:
-        return QLocale().toString(number, 'f', 2);
+    case Qt::EditRole: {
+        // What the editor opens with must read back as it is: no group separators.
+        QLocale locale;
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+        return locale.toString(number, 'f', 2);
+    }
     case Qt::TextAlignmentRole:
         return column == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "references/referenz_frame.h"
 
 #include "model/referenz_info.h"
+#include "model/value_ranges.h"
 #include "platform/dialogs.h"
 #include "platform/gui/input_prompts.h"
 #include "references/ref_grid_model.h"
@@ -16,12 +17,14 @@
 #include <QLocale>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -113,9 +116,20 @@ QWidget* TReferenzFrame::BuildGrid() {
     vstData->verticalHeader()->setDefaultSectionSize(vstData->fontMetrics().height() + 4);
     vstData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     vstData->horizontalHeader()->setHighlightSections(false);
-    vstData->setColumnWidth(0, 80);
+    // Wide enough for the longest time and temperature a cell can show, with the cell's
+    // margins: a cut "999.590,…" hides the value.
+    const QLocale locale;
+    const QFontMetrics metrics = vstData->fontMetrics();
+    const int margins = 2 * vstData->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+    const int timeWidth = metrics.horizontalAdvance(RefGridModel::tr("%1 s").arg(locale.toString(
+                              std::numeric_limits<quint32>::max() / 1000.0, 'f', 2))) +
+                          margins;
+    const int valueWidth =
+        metrics.horizontalAdvance(RefGridModel::tr("%1 °C").arg(locale.toString(-3276.8, 'f', 2))) +
+        margins;
+    vstData->setColumnWidth(0, std::max(80, timeWidth));
     for (int c = 1; c <= 3; ++c)
-        vstData->setColumnWidth(c, 120);
+        vstData->setColumnWidth(c, std::max(120, valueWidth));
     vstData->installEventFilter(this);
     return vstData;
 }
@@ -145,48 +159,41 @@ QWidget* TReferenzFrame::BuildChart() {
 
 // ---------------------------------------------------------------- support values
 
-std::optional<qint64> TReferenzFrame::CellNumber(const QString& text, int column) {
-    const QLocale locale;
-    const QString point = locale.decimalPoint();
-    // Only digits and the decimal separator count; anything else typed is dropped. A
-    // temperature may be negative (a freezer): a leading minus counts there.
-    const QString trimmed = text.trimmed();
-    const bool negative =
-        column == 1 && (trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QChar(0x2212)));
-    QString kept;
-    bool digits = false;
-    for (const QChar c : trimmed) {
-        if (c.isDigit() && c.unicode() < 128) {
-            kept.append(c);
-            digits = true;
-        } else if (point == c) {
-            kept.append(c);
-        }
-    }
-    if (!digits) return std::nullopt;
-    QLocale reading = locale;
-    reading.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = reading.toDouble(kept, &ok);
-    if (!ok) return std::nullopt;
+std::optional<qint64> TReferenzFrame::CellNumber(const QString& text, int column,
+                                                 QString* refused) {
+    const NumberRange range = column == 0   ? ValueRanges::Seconds()
+                              : column == 1 ? ValueRanges::Temperature()
+                                            : ValueRanges::Tolerance();
+    const auto refuse = [&]() -> std::optional<qint64> {
+        if (refused) *refused = NumberInput::RefusedText(text, range);
+        return std::nullopt;
+    };
+    // The number as the cell shows it, its unit ("12,5 s", "-18,5 °C") allowed after it;
+    // nothing typed is dropped, so "1e3" or "12.5" is refused rather than read as 13 or 125.
+    // A temperature may be negative (a freezer), with either minus sign.
+    QString number = text.trimmed();
+    const QString unit = column == 0 ? QStringLiteral("s") : QStringLiteral("°C");
+    if (number.endsWith(unit)) number = number.chopped(unit.size()).trimmed();
+    if (number.startsWith(QChar(0x2212))) number.replace(0, 1, QLatin1Char('-'));
+    const auto value = NumberInput::Parse(number, range);
+    if (!value) return refuse();
     // Single precision and truncation, as the numbers always were stored.
-    float scaled = static_cast<float>(value);
+    float scaled = static_cast<float>(*value);
     scaled *= column == 0 ? 1000.0f : 10.0f;
-    if (negative) scaled = -scaled;
     const double stored = std::trunc(static_cast<double>(scaled));
-    const double lowest = column == 1 ? std::numeric_limits<qint32>::min() : 0.0;
-    const double highest =
-        column == 0 ? std::numeric_limits<quint32>::max() : std::numeric_limits<qint32>::max();
-    if (!(stored >= lowest && stored <= highest)) return std::nullopt;
+    const double scale = column == 0 ? 1000.0 : 10.0;
+    if (!(stored >= std::round(range.min * scale) && stored <= std::round(range.max * scale)))
+        return refuse();
     return static_cast<qint64>(stored);
 }
 
 bool TReferenzFrame::EditCell(int row, int column, const QString& text) {
     if (row < 0 || row >= FReference->RowCount() || column < 0 || column > 3) return false;
     if (column > FReference->ChannelCount()) return false;
-    const std::optional<qint64> value = CellNumber(text, column);
+    QString refused;
+    const std::optional<qint64> value = CellNumber(text, column, &refused);
     if (!value) {
-        ShowInvalidNumber();
+        ShowInvalidNumber(nullptr, refused);
         return false;
     }
     TDataRow changed = FReference->GetRow(row);

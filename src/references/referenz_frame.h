@@ -47,8 +47,10 @@ public:
     bool IsEditingCell() const;
 
     // What a typed text stores in a column: tenths of a degree, or milliseconds for the
-    // time column. Nothing when the text holds no number or one out of range.
-    static std::optional<qint64> CellNumber(const QString& text, int column);
+    // time column. Nothing when the text holds no number or one out of range; `refused`
+    // then says what the column takes.
+    static std::optional<qint64> CellNumber(const QString& text, int column,
+                                            QString* refused = nullptr);
 
     // Test access to the widgets.
     QTableView* grid() const { return vstData; }

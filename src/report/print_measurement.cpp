@@ -64,7 +64,7 @@ void RunPrintJob(ReportJob& job, const ReportInput& input, PrintChoice choice, b
     }
 
     if (started != 0) {
-        ShowReportError(started);
+        ShowReportError(started, job.lastProblem());
     } else if (job.Print() == 0 && dataPage) { // the first page, with the variables
         const TMessungInfo& m = *input.measurement;
         for (int r = 0; r < m.RowCount();) {

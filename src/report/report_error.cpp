@@ -47,11 +47,11 @@ QString ReportErrorName(int code) {
     return QStringLiteral("unknown LL error encountered!");
 }
 
-void ShowReportError(int code) {
-    dialogs().message(ReportErrorTexts::tr("Fehler beim Drucken"),
-                      ReportErrorTexts::tr("Fehler beim Drucken. LL-Fehlercode=%1 (%2). ")
-                          .arg(code)
-                          .arg(ReportErrorName(code)),
-                      Dialogs::Icon::Error, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                      Dialogs::Owner::ActiveWindow);
+void ShowReportError(int code, const QString& detail) {
+    QString text = ReportErrorTexts::tr("Fehler beim Drucken. LL-Fehlercode=%1 (%2). ")
+                       .arg(code)
+                       .arg(ReportErrorName(code));
+    if (!detail.isEmpty()) text += QLatin1Char('\n') + detail;
+    dialogs().message(ReportErrorTexts::tr("Fehler beim Drucken"), text, Dialogs::Icon::Error,
+                      Dialogs::Buttons::Ok, Dialogs::Answer::Ok, Dialogs::Owner::ActiveWindow);
 }

@@ -54,4 +54,7 @@ public:
     virtual int PreviewDisplay(const QString& path) = 0;
     virtual void PreviewDeleteFiles(const QString& path) = 0;
     virtual void JobClose() = 0;
+    // Why the last start failed in words (which template, what is wrong); empty when the
+    // engine cannot say more than its code.
+    virtual QString lastProblem() const { return {}; }
 };

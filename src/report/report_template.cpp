@@ -29,6 +29,34 @@ std::string Utf8(const QString& s) {
 
 constexpr std::array<const char*, 5> kPartNames = {"header", "first", "tablehead", "row", "footer"};
 
+// The Mustache library's parse errors in the interface's language; positions count the
+// characters of the part.
+QString MustacheProblem(const std::string& english) {
+    const QString text = QString::fromStdString(english);
+    static const QRegularExpression unclosedTag(QStringLiteral("^Unclosed tag at (\\d+)$"));
+    static const QRegularExpression delimiter(
+        QStringLiteral("^Invalid set delimiter tag at (\\d+)$"));
+    static const QRegularExpression unopened(
+        QStringLiteral("^Unopened section \"(.*)\" at (\\d+)$"));
+    static const QRegularExpression unclosed(
+        QStringLiteral("^Unclosed section \"(.*)\" at (\\d+)$"));
+    if (const auto m = unclosedTag.match(text); m.hasMatch())
+        return ReportTemplateTexts::tr("Das Feld bei Zeichen %1 wird nicht mit \"}}\" geschlossen.")
+            .arg(m.captured(1));
+    if (const auto m = delimiter.match(text); m.hasMatch())
+        return ReportTemplateTexts::tr("Ungültige Angabe der Begrenzer bei Zeichen %1.")
+            .arg(m.captured(1));
+    if (const auto m = unopened.match(text); m.hasMatch())
+        return ReportTemplateTexts::tr(
+                   "Der Abschnitt \"%1\" wird bei Zeichen %2 geschlossen, aber nirgends geöffnet.")
+            .arg(m.captured(1), m.captured(2));
+    if (const auto m = unclosed.match(text); m.hasMatch())
+        return ReportTemplateTexts::
+            tr("Der Abschnitt \"%1\" bei Zeichen %2 wird nicht geschlossen (\"{{/%1}}\" fehlt).")
+                .arg(m.captured(1), m.captured(2));
+    return text;
+}
+
 // The number inside a rendered section, scaled for the reader. A section holding one plain
 // tag, as rows do for every cell, reads the value straight from `context` instead of
 // parsing its text again.
@@ -113,12 +141,27 @@ QString ReportTemplate::parse(const QString& text) {
         mstch::mustache tmpl(Utf8(*sources[i]));
         if (!tmpl.is_valid())
             return ReportTemplateTexts::tr("Teil \"%1\": %2")
-                .arg(QLatin1String(kPartNames[i]), QString::fromStdString(tmpl.error_message()));
+                .arg(QLatin1String(kPartNames[i]), MustacheProblem(tmpl.error_message()));
         parsed.parts[i].emplace(std::move(tmpl));
     }
     d->parts = std::move(parsed.parts);
     d->style = style.value_or(QString());
     return {};
+}
+
+QStringList ReportTemplate::tagNames(const QString& text) {
+    static const QRegularExpression tag(
+        QStringLiteral("\\{\\{\\{?\\s*[#^/&]?\\s*([^{}\\s!>=][^{}\\s]*)\\s*\\}?\\}\\}"));
+    QStringList names;
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (name != QLatin1String(".") && !names.contains(name)) names << name;
+    }
+    return names;
+}
+
+QStringList ReportTemplate::builtInNames() {
+    return {QStringLiteral("Seite"), QStringLiteral("Sekunden"), QStringLiteral("Grad")};
 }
 
 bool ReportTemplate::hasRows() const {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -29,6 +30,12 @@ public:
 
     // Empty on success, else why the text is no template.
     QString parse(const QString& text);
+    // The names the tags of a template text use (variables, fields, sections), each once in
+    // the order they first appear; comments, partials and delimiter changes are none.
+    static QStringList tagNames(const QString& text);
+    // The names a template may use that no job defines: the page number and the scaling
+    // sections.
+    static QStringList builtInNames();
     bool hasRows() const;
 
     struct Value {

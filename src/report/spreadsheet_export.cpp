@@ -96,7 +96,9 @@ QString SpreadsheetExport::Filter(SheetFormat format) {
 }
 
 QString SpreadsheetExport::WithExtension(const QString& path, SheetFormat format) {
-    return QFileInfo(path).suffix().isEmpty() ? path + Extension(format) : path;
+    // Another extension stays part of the name: "probe.txt" would otherwise hold a worksheet
+    // that nothing opens as one.
+    return path.endsWith(Extension(format), Qt::CaseInsensitive) ? path : path + Extension(format);
 }
 
 QString SpreadsheetExport::FailureText(const QString& path, const QString& reason) {

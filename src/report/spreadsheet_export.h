@@ -66,7 +66,7 @@ public:
     static QString Extension(SheetFormat format); // ".xls"
     // The save dialog's filter, in the "Text|*.ext" form.
     static QString Filter(SheetFormat format);
-    // `path` with the format's extension appended when it has none.
+    // `path` with the format's extension appended unless it ends with it (in any case).
     static QString WithExtension(const QString& path, SheetFormat format);
 
     // The table as CSV (RFC 4180: UTF-8, comma, CRLF, full stop as decimal mark, fields

@@ -281,10 +281,11 @@ int TemplateReportJob::Load(int projectType, const QString& path) {
     }
     text_ = QString::fromUtf8(file.readAll());
     problem_ = template_.parse(text_);
-    if (!problem_.isEmpty()) return kConfigBadFile;
-    if (projectType == kListProject && !template_.hasRows()) {
+    if (problem_.isEmpty() && projectType == kListProject && !template_.hasRows())
         problem_ =
             EngineTexts::tr("Eine Listenvorlage braucht die Teile \"tablehead\" und \"row\".");
+    if (!problem_.isEmpty()) {
+        problem_ = EngineTexts::tr("Die Vorlage \"%1\" ist fehlerhaft: %2").arg(path, problem_);
         return kConfigBadFile;
     }
     loaded_ = true;

@@ -147,8 +147,8 @@ public:
     // Starts printing template text (not a file) into `sink`: the designer's live preview.
     int StartWithText(const QString& text, int projectType, PageSink& sink);
     int pagesPrinted() const { return pagesPrinted_; }
-    // Why the last start failed, for the designer.
-    QString lastProblem() const { return problem_; }
+    // Why the last start failed, for the designer and the error message.
+    QString lastProblem() const override { return problem_; }
 
 private:
     int Load(int projectType, const QString& path);

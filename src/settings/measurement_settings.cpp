@@ -1,26 +1,33 @@
 #include "settings/measurement_settings.h"
 
+#include "platform/number_input.h"
 #include "settings/global_vars.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 namespace {
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(MeasurementSettings)
+};
+
+NumberRange secondsRange(qint32 minMs, qint32 maxMs) {
+    return {minMs / 1000.0, maxMs / 1000.0, 3, QStringLiteral("s")};
+}
+
 // Seconds in the system's format to milliseconds, truncated. The product is nudged by far
 // less than a millisecond first, so that 0,57 s gives 570 ms and not 569.
-std::optional<qint32> toMilliseconds(const QString& text) {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double seconds = locale.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(seconds)) return std::nullopt;
-    const double ms = std::trunc(seconds * 1000 + std::copysign(1e-6, seconds));
-    if (ms < std::numeric_limits<qint32>::min() || ms > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return static_cast<qint32>(ms);
+std::optional<qint32> toMilliseconds(const QString& text, const NumberRange& range,
+                                     QString* message) {
+    const auto seconds = NumberInput::Parse(text, range, message);
+    if (!seconds) return std::nullopt;
+    const double ms = std::trunc(*seconds * 1000 + std::copysign(1e-6, *seconds));
+    return static_cast<qint32>(std::clamp(ms, range.min * 1000, range.max * 1000));
 }
 } // namespace
 
@@ -39,11 +46,21 @@ MeasurementSettingsTexts Fill(const TGlobalVars& settings) {
     return t;
 }
 
-std::variant<MeasurementSettingsValues, Field> Read(const MeasurementSettingsTexts& texts) {
-    const auto interval = toMilliseconds(texts.Interval);
-    if (!interval) return Field::Interval;
-    const auto duration = toMilliseconds(texts.Duration);
-    if (!duration) return Field::Duration;
+std::variant<MeasurementSettingsValues, Refusal> Read(const MeasurementSettingsTexts& texts) {
+    QString message;
+    const auto interval =
+        toMilliseconds(texts.Interval, secondsRange(kMinIntervalMs, kMaxIntervalMs), &message);
+    if (!interval) return Refusal{Field::Interval, message};
+    // A duration of 0 means a continuous measurement, which only "Dauermessung" chooses.
+    const qint32 shortest = texts.Enduring ? 0 : 100;
+    const auto duration =
+        toMilliseconds(texts.Duration, secondsRange(shortest, kMaxDurationMs), &message);
+    if (!duration) {
+        if (!texts.Enduring)
+            message += QLatin1Char('\n') +
+                       Texts::tr("Für eine Messung ohne Ende kreuzen Sie \"Dauermessung\" an.");
+        return Refusal{Field::Duration, message};
+    }
     return MeasurementSettingsValues{*interval, texts.Enduring ? 0 : *duration};
 }
 

@@ -27,11 +27,24 @@ struct MeasurementSettingsValues {
 
 namespace MeasurementSettings {
 enum class Field { Interval, Duration };
+// The field that was refused, and the message that says what it takes.
+struct Refusal {
+    Field field;
+    QString message;
+
+    bool operator==(const Refusal&) const = default;
+};
+
+// No logger is asked more often than every 0.1 s; the longest interval is ten minutes,
+// the longest timed measurement 2,000,000 s (the row times end at 49.7 days).
+constexpr qint32 kMinIntervalMs = 100;
+constexpr qint32 kMaxIntervalMs = 600000;
+constexpr qint32 kMaxDurationMs = 2000000000;
 
 MeasurementSettingsTexts Fill(const TGlobalVars& settings);
-// Converts both texts (the duration also when it is not used); the first that is no
-// number of the system's format, or does not fit the settings, is returned instead.
-std::variant<MeasurementSettingsValues, Field> Read(const MeasurementSettingsTexts& texts);
+// Converts both texts (the duration also when it is not used, where 0 is allowed); the
+// first that is no number of the system's format, or lies outside its range, is refused.
+std::variant<MeasurementSettingsValues, Refusal> Read(const MeasurementSettingsTexts& texts);
 void Store(TGlobalVars& settings, const MeasurementSettingsValues& values);
 // Seconds to the text the dialog shows: 500 ms gives "0,5" on a German system.
 QString SecondsText(qint32 ms);

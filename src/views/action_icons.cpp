@@ -188,6 +188,26 @@ void draw(QPainter& p, int index) {
         p.drawLine(QPointF(3, 21), QPointF(21, 21));
         badge(p, kBlue, QStringLiteral("R"));
         break;
+    case 28: // move up: an arrow over a list row
+    case 29: // move down
+        p.setBrush(QColor(0xdd, 0xe3, 0xea));
+        p.drawRect(QRectF(4, index == 28 ? 16 : 3, 16, 5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        if (index == 28)
+            p.drawPolygon(
+                QPolygonF({QPointF(12, 2), QPointF(19, 9), QPointF(15, 9), QPointF(15, 14),
+                           QPointF(9, 14), QPointF(9, 9), QPointF(5, 9)}));
+        else
+            p.drawPolygon(
+                QPolygonF({QPointF(12, 22), QPointF(19, 15), QPointF(15, 15), QPointF(15, 10),
+                           QPointF(9, 10), QPointF(9, 15), QPointF(5, 15)}));
+        break;
+    case 30: // apply changes: a tick
+        p.setPen(QPen(kGreen, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(4, 13), QPointF(10, 19), QPointF(20, 5)}));
+        break;
     case 31: // run the analysis: bands under a curve
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xf6, 0xc3, 0x5b));

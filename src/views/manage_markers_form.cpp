@@ -2,7 +2,7 @@
 
 #include "model/messung_info.h"
 #include "platform/dialogs.h"
-#include "platform/locale_text.h"
+#include "platform/number_input.h"
 #include "platform/window_geometry.h"
 #include "views/action_icons.h"
 
@@ -10,13 +10,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -70,23 +70,29 @@ bool MarkerListModel::setData(const QModelIndex& index, const QVariant& value, i
     const QString text = value.toString();
     switch (index.column()) {
     case kNumber: {
-        // Out of range goes to the nearest end of the list.
-        const double number = std::round(ParseNumber(text));
-        const int to = static_cast<int>(std::clamp(number, 0.0, 1e6)) - 1;
-        m_.MoveMarker(index.row(), to);
+        // Rounded; a place past the end of the list goes to its end.
+        QString refused;
+        const auto number = NumberInput::Parse(text, {0, 1e6, 1, {}}, &refused);
+        if (!number) {
+            dialogs().error(refused);
+            return false;
+        }
+        m_.MoveMarker(index.row(), static_cast<int>(std::round(*number)) - 1);
         Reload();
         return true;
     }
     case kTime: {
-        const double ms = std::round(ParseNumber(text) * 1000.0);
-        if (ms > std::numeric_limits<quint32>::max()) {
-            dialogs().error(
-                tr("\"%1\" ist als Zeit zu groß; höchstens %2 s sind möglich.")
-                    .arg(text,
-                         QLocale().toString(std::numeric_limits<quint32>::max() / 1000.0, 'f', 2)));
+        // Whole milliseconds from the start, as many as a marker holds.
+        QString refused;
+        const auto seconds = NumberInput::Parse(
+            text, {0, std::numeric_limits<quint32>::max() / 1000.0, 3, QStringLiteral("s")},
+            &refused);
+        if (!seconds) {
+            dialogs().error(refused);
             return false;
         }
-        marker->Time = static_cast<quint32>(ms);
+        marker->Time = static_cast<quint32>(
+            std::min(std::round(*seconds * 1000.0), double(std::numeric_limits<quint32>::max())));
         break;
     }
     case kText:

@@ -145,10 +145,15 @@ public:
     // One channel becomes a new reference page.
     void ExtractReference();
     // The chart's curves as a .xls worksheet, opened afterwards with the desktop's program.
+    // A name typed with .xlsx or .csv gets that format instead.
     void ExportExcel();
     // The measurement as an Excel 2007 workbook or CSV (the save dialog offers both, `format`
-    // first), with the band while it is shown; opened afterwards.
+    // first), with the band while it is shown; opened afterwards. A name typed with one of
+    // the three worksheet extensions gets that format.
     void ExportSpreadsheet(SheetFormat format);
+    // Writes the export of `format` to `path` (its extension appended when it has not that
+    // one) and opens it; says why when it cannot.
+    void WriteSpreadsheet(const QString& path, SheetFormat format);
     bool referenceShown() const;
     // Tolerance alarm: the excursions from the shown band, judged again from all rows (band
     // shown, changed, or the rows reloaded) or row by row as they arrive.

@@ -8,6 +8,7 @@
 #include "report/spreadsheet_export.h"
 #include "views/messung_frame.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -67,6 +68,34 @@ std::vector<int> TimeOrder(const TMessungInfo& m) {
     return order;
 }
 
+// The chart's curves in chart order, the channels and then the band edges, as the .xls
+// worksheet reads them. The sheet points into this object.
+class ChartCurves {
+public:
+    ChartCurves(const TMessungInfo& m, const TReferenzInfo& reference) : order_(TimeOrder(m)) {
+        for (int c = 0; c < m.ChannelCount(); ++c)
+            curves_.emplace_back(m, c, order_);
+        bands_.emplace_back(reference, true);
+        bands_.emplace_back(reference, false);
+    }
+    ChartCurves(const ChartCurves&) = delete;
+    ChartCurves& operator=(const ChartCurves&) = delete;
+
+    BiffWorksheet sheet() const {
+        std::vector<const SheetSeries*> series;
+        for (const auto& c : curves_)
+            series.push_back(&c);
+        for (const auto& b : bands_)
+            series.push_back(&b);
+        return BiffWorksheet(std::move(series));
+    }
+
+private:
+    std::vector<int> order_;
+    std::vector<ChannelSeries> curves_;
+    std::vector<BandEdgeSeries> bands_;
+};
+
 QString proposedName(const TMessungInfo& m) {
     return m.FileName.isEmpty() ? QString() : QFileInfo(m.FileName).completeBaseName();
 }
@@ -82,41 +111,27 @@ void TMessungFrame::ExportExcel() {
             tr("Die Messung enthält keine Werte, die gespeichert oder exportiert werden könnten."));
         return;
     }
-    // The chart's curves in chart order: the channels, then the band edges.
-    const TMessungInfo& m = *FMeasurement;
-    const std::vector<int> order = TimeOrder(m);
-    std::vector<ChannelSeries> curves;
-    for (int c = 0; c < m.ChannelCount(); ++c)
-        curves.emplace_back(m, c, order);
-    const BandEdgeSeries bands[] = {{*FReference, true}, {*FReference, false}};
-    std::vector<const SheetSeries*> series;
-    for (const auto& c : curves)
-        series.push_back(&c);
-    for (const auto& c : bands)
-        series.push_back(&c);
-    const BiffWorksheet sheet(std::move(series));
-    if (!sheet.fits()) {
-        // Rows past the limit would be lost without a word: the newer formats hold them.
-        if (dialogs().confirm(sheet.tooLargeText() + QLatin1Char('\n') +
-                                  tr("Stattdessen als Excel 2007 (.xlsx) oder CSV exportieren?"),
-                              Dialogs::Answer::Yes))
-            ExportSpreadsheet(SheetFormat::Xlsx);
-        return;
+    {
+        const ChartCurves curves(*FMeasurement, *FReference);
+        const BiffWorksheet sheet = curves.sheet();
+        if (!sheet.fits()) {
+            // Rows past the limit would be lost without a word: the newer formats hold them.
+            if (dialogs().confirm(
+                    sheet.tooLargeText() + QLatin1Char('\n') +
+                        tr("Stattdessen als Excel 2007 (.xlsx) oder CSV exportieren?"),
+                    Dialogs::Answer::Yes))
+                ExportSpreadsheet(SheetFormat::Xlsx);
+            return;
+        }
     }
-
     const auto choice =
         dialogs().saveFile(QString(), QtFileFilter(SpreadsheetExport::Filter(SheetFormat::Xls)),
                            folderOf(*FMeasurement), proposedName(*FMeasurement), 0);
     if (!choice || choice->path.isEmpty()) return;
-    const QString path = SpreadsheetExport::WithExtension(choice->path, SheetFormat::Xls);
-    ExportResult written;
-    RunLong(tr("Die Messung wird exportiert …"),
-            [&] { written = SpreadsheetExport::WriteXls(path, sheet); });
-    if (!written.ok) {
-        dialogs().error(written.message);
-        return;
-    }
-    OpenDocument(this, path);
+    // A typed extension of another worksheet format decides: "x.csv" gets CSV, not the
+    // binary sheet under that name.
+    const auto typed = SpreadsheetExport::FormatOf(choice->path);
+    WriteSpreadsheet(choice->path, typed ? *typed : SheetFormat::Xls);
 }
 
 void TMessungFrame::ExportSpreadsheet(SheetFormat format) {
@@ -133,18 +148,31 @@ void TMessungFrame::ExportSpreadsheet(SheetFormat format) {
                            proposedName(*FMeasurement), format == SheetFormat::Csv ? 1 : 0);
     if (!choice || choice->path.isEmpty()) return;
     // A typed extension decides; without one, the chosen filter does.
-    SheetFormat chosen = offered[std::clamp(choice->filterIndex, 0, 1)];
-    if (const auto typed = SpreadsheetExport::FormatOf(choice->path);
-        typed && *typed != SheetFormat::Xls)
-        chosen = *typed;
-    const QString path = SpreadsheetExport::WithExtension(choice->path, chosen);
+    const auto typed = SpreadsheetExport::FormatOf(choice->path);
+    WriteSpreadsheet(choice->path, typed ? *typed : offered[std::clamp(choice->filterIndex, 0, 1)]);
+}
 
-    const MeasurementTable table(*FMeasurement, FShowReference ? FReference.get() : nullptr);
+void TMessungFrame::WriteSpreadsheet(const QString& chosenPath, SheetFormat format) {
+    const QString path = SpreadsheetExport::WithExtension(chosenPath, format);
     ExportResult written;
-    RunLong(tr("Die Messung wird exportiert …"), [&] {
-        written = chosen == SheetFormat::Csv ? SpreadsheetExport::WriteCsv(path, table)
-                                             : SpreadsheetExport::WriteXlsx(path, table);
-    });
+    if (format == SheetFormat::Xls) {
+        const ChartCurves curves(*FMeasurement, *FReference);
+        const BiffWorksheet sheet = curves.sheet();
+        if (!sheet.fits()) {
+            dialogs().error(tr("%1 \"%2\" wird nicht geschrieben; .xlsx und .csv fassen die "
+                               "Messung.")
+                                .arg(sheet.tooLargeText(), QDir::toNativeSeparators(path)));
+            return;
+        }
+        RunLong(tr("Die Messung wird exportiert …"),
+                [&] { written = SpreadsheetExport::WriteXls(path, sheet); });
+    } else {
+        const MeasurementTable table(*FMeasurement, FShowReference ? FReference.get() : nullptr);
+        RunLong(tr("Die Messung wird exportiert …"), [&] {
+            written = format == SheetFormat::Csv ? SpreadsheetExport::WriteCsv(path, table)
+                                                 : SpreadsheetExport::WriteXlsx(path, table);
+        });
+    }
     if (!written.ok) {
         dialogs().error(written.message);
         return;

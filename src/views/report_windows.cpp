@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/gui/input_prompts.h"
 #include "report/report_data.h"
+#include "report/report_template.h"
 #include "views/action_icons.h"
 
 #include <QAction>
@@ -80,6 +81,8 @@ QtReportUi::~QtReportUi() = default;
 QPagedPaintDevice* QtReportUi::choosePrinter(const QString& title) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     FullPage(*printer_);
+    // A PDF printed from here gets the measurement's title, and the print queue shows it.
+    if (measurement_) printer_->setDocName(measurement_->Title);
     QPrintDialog dialog(printer_.get(), parent_);
     // The job names the dialog in German; the preview's own print dialog has its translation.
     dialog.setWindowTitle(QCoreApplication::translate("ReportPreviewDialog", qPrintable(title)));
@@ -100,7 +103,8 @@ std::optional<QString> QtReportUi::chooseTemplate(int projectType, const QString
 }
 
 int QtReportUi::showPreview(const QString& previewFile) {
-    ReportPreviewDialog dialog(previewFile, parent_);
+    ReportPreviewDialog dialog(previewFile, parent_,
+                               measurement_ ? measurement_->Title : QString());
     if (dialog.pageCount() == 0) return -17; // no preview files
     dialog.exec();
     return 0;
@@ -192,8 +196,9 @@ void ReportPageView::paintEvent(QPaintEvent*) {
     file_->painter().paint(p, content_);
 }
 
-ReportPreviewDialog::ReportPreviewDialog(const QString& previewFile, QWidget* parent)
-    : QDialog(parent), file_(std::make_unique<PreviewFile>()) {
+ReportPreviewDialog::ReportPreviewDialog(const QString& previewFile, QWidget* parent,
+                                         const QString& documentTitle)
+    : QDialog(parent), file_(std::make_unique<PreviewFile>()), documentTitle_(documentTitle) {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(tr("Druckvorschau"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -279,7 +284,8 @@ bool ReportPreviewDialog::SaveAsPdf(const QString& path) {
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setResolution(300);
-        pdf.setTitle(windowTitle());
+        // The document's title, not the window's: a PDF reader lists it.
+        pdf.setTitle(documentTitle_);
         if (!file_->paintAll(pdf)) {
             out.cancelWriting();
             return false;
@@ -301,6 +307,7 @@ void ReportPreviewDialog::SaveAsPdfAsked() {
 void ReportPreviewDialog::PrintAsked() {
     QPrinter printer(QPrinter::HighResolution);
     FullPage(printer);
+    printer.setDocName(documentTitle_);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(tr("Druck-Konfiguration"));
     if (dialog.exec() == QDialog::Accepted && file_) file_->paintAll(printer);
@@ -406,7 +413,20 @@ void ReportDesigner::Render() {
         lblProblem->setText(job.lastProblem());
         return; // the last good preview stays
     }
-    lblProblem->clear();
+    // A mistyped name prints as nothing: say which names no variable or field has.
+    QStringList unknown = ReportTemplate::tagNames(edtTemplate->toPlainText());
+    const auto known = [this](const QString& name) {
+        const auto named = [&name](const ReportUi::Value& v) { return v.name == name; };
+        return ReportTemplate::builtInNames().contains(name) ||
+               std::any_of(request_.variables.begin(), request_.variables.end(), named) ||
+               std::any_of(request_.fields.begin(), request_.fields.end(), named);
+    };
+    unknown.erase(std::remove_if(unknown.begin(), unknown.end(), known), unknown.end());
+    if (unknown.isEmpty())
+        lblProblem->clear();
+    else
+        lblProblem->setText(
+            tr("Unbekannte Felder, sie bleiben leer: %1").arg(unknown.join(QStringLiteral(", "))));
     if (job.Print() == 0 && request_.projectType == ReportJob::kListProject) {
         const bool haveRows = measurement_ && measurement_->RowCount() > 0;
         const int rows = haveRows ? measurement_->RowCount() : 1;

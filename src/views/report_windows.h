@@ -72,7 +72,9 @@ private:
 class ReportPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    ReportPreviewDialog(const QString& previewFile, QWidget* parent = nullptr);
+    // `documentTitle` (the measurement's) becomes the title of a PDF saved from here.
+    ReportPreviewDialog(const QString& previewFile, QWidget* parent = nullptr,
+                        const QString& documentTitle = {});
     ~ReportPreviewDialog() override;
     int pageCount() const;
     // Writes every page into a PDF; false when the file cannot be written.
@@ -84,6 +86,7 @@ private:
     void PrintAsked();
 
     std::unique_ptr<PreviewFile> file_;
+    QString documentTitle_;
     ReportPageView* view_ = nullptr;
 };
 

@@ -257,6 +257,10 @@ TEST_F(ZoltctlDevice, BadCommandLinesAreRefusedBeforeTheDeviceIsTouched) {
         {{"measure", path("m.mref")}, 2, "AUS muss auf .zolt, .txt oder .json enden"},
         {{"measure", path("m.zolt"), "--seconds", "0"}, 2, "Ungültiger Wert \"0\" für --seconds"},
         {{"measure", path("m.zolt"), "--interval", "schnell"}, 2, "für --interval"},
+        {{"measure", path("m.zolt"), "--interval", "0"},
+         2,
+         "Ungültiger Wert \"0\" für --interval (erwartet: Millisekunden von 100 bis 600000)"},
+        {{"measure", path("m.zolt"), "--interval", "1e3"}, 2, "für --interval"},
         {{"measure", path("m.zolt"), "--type", "3"}, 2, "für --type"},
         {{"readout", path("r.zolt"), "--port", "7"}, 2, "für --port"},
         {{"readout", path("r.zolt"), "--seconds", "5"}, 2, "Unerwartetes Argument \"--seconds\""},
@@ -440,6 +444,10 @@ TEST_F(ZoltctlDevice, PrepareTheUsbLoggerForAMemoryMeasurement) {
          {"Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht unterstützt!"}},
         {{"prepare", "--interval", "500"}, 2, {"Es fehlt --trigger GRAD."}},
         {{"prepare", "--trigger", "-5"}, 2, {"Ungültiger Wert \"-5\" für --trigger"}},
+        {{"prepare", "--trigger", "12599999"},
+         2,
+         {"Ungültiger Wert \"12599999\" für --trigger (erwartet: ganze Grad Celsius von 0 bis "
+          "999)"}},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.args);

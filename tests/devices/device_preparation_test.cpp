@@ -132,6 +132,12 @@ TEST_F(PreparationTest, WhatIsRefusedSendsNothing) {
          "Eine Speichermessung wird von dem eingestellten Zolt-Typen nicht unterstützt!"},
         {7, TTrigger::Temperature(40),
          "Messung kann nicht gestartet werden, da ein ungültiger Zolt-Typ ausgewählt ist!"},
+        {1, TTrigger::Temperature(12599999),
+         "\"12599999\" ist hier keine gültige Zahl. Erlaubt sind ganze Zahlen von 0 °C bis "
+         "999 °C.\nEs wurde nichts in das Zolt übertragen."},
+        {2, TTrigger::Temperature(1000),
+         "\"1000\" ist hier keine gültige Zahl. Erlaubt sind ganze Zahlen von 0 °C bis 999 °C."
+         "\nEs wurde nichts in das Zolt übertragen."},
     };
     for (const Case& c : cases) {
         useSimulator();
@@ -411,6 +417,8 @@ TEST(TriggerEntries, TurnIntoTheTrigger) {
         {true, "", "12:00:00", TTrigger{}},
         {true, "4a", "", TTrigger{}},
         {true, "99999999999", "", TTrigger{}},
+        {true, "999", "", TTrigger::Temperature(999)},
+        {true, "1000", "", TTrigger{}},
         {false, "40", "07:45:30", TTrigger::TimeOfDay(QTime(7, 45, 30))},
         {false, "40", "25:00:00", TTrigger{}},
         {false, "40", "  :  :  ", TTrigger{}},

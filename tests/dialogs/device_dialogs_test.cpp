@@ -64,7 +64,7 @@ TEST(TriggerDialog, TypingAndClosing) {
         bool ok; // Übernehmen, else Escape
         TTrigger expected;
     } cases[] = {
-        {"0a4x0", true, TTrigger::Temperature(40)}, // letters are swallowed: "040"
+        {"040", true, TTrigger::Temperature(40)},
         {"", true, TTrigger{}},
         {"55", false, TTrigger{}},
     };
@@ -81,6 +81,27 @@ TEST(TriggerDialog, TypingAndClosing) {
         });
         EXPECT_EQ(ShowTriggerDialog(1), c.expected) << c.typed;
     }
+    // A temperature the logger cannot hold is refused in the open dialog, which says the
+    // range; the corrected entry is taken.
+    ScopedScriptedDialogs messages;
+    whenModal([&messages](QWidget* w) {
+        auto* form = qobject_cast<TTriggerZoltForm*>(w);
+        ASSERT_TRUE(form);
+        for (const char* typed : {"12599999", "4e2", "4a"}) {
+            form->edtTemp->setText(typed);
+            QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+            EXPECT_TRUE(form->isVisible()) << typed;
+            ASSERT_FALSE(messages.calls().empty());
+            EXPECT_EQ(
+                messages.last().text,
+                QStringLiteral("\"%1\" ist hier keine gültige Zahl. Erlaubt sind ganze Zahlen "
+                               "von 0 °C bis 999 °C.")
+                    .arg(typed));
+        }
+        form->edtTemp->setText("999");
+        QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(ShowTriggerDialog(1), TTrigger::Temperature(999));
     // The serial model's time of day.
     whenModal([](QWidget* w) {
         auto* form = qobject_cast<TTriggerZoltForm*>(w);

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
@@ -53,10 +54,13 @@ TEST_F(RangeDialog, TemperaturesConvertInTheUsersFormatWithHalvesToEven) {
         std::optional<qint32> stored; // threshold in tenths; nothing when refused
         Field failing;
     } cases[] = {
-        {"25,5", "0,0", 255, Field::None},   {"25.5", "0,0", {}, Field::Threshold},
-        {"0,25", "0,0", 2, Field::None},     {"0,75", "0,0", 8, Field::None},
-        {"-18,5", "0,0", -185, Field::None}, {"", "0,0", {}, Field::Threshold},
-        {"30", "abc", {}, Field::Limit},     {"1.000", "0", {}, Field::Threshold},
+        {"25,5", "0,0", 255, Field::None},       {"25.5", "0,0", {}, Field::Threshold},
+        {"0,25", "0,0", 2, Field::None},         {"0,75", "0,0", 8, Field::None},
+        {"-18,5", "0,0", -185, Field::None},     {"", "0,0", {}, Field::Threshold},
+        {"30", "abc", {}, Field::Limit},         {"1.000", "0", {}, Field::Threshold},
+        {"3276,7", "0", 32767, Field::None},     {"-3276,8", "0", -32768, Field::None},
+        {"99999999", "0", {}, Field::Threshold}, {"0", "3276,8", {}, Field::Limit},
+        {"1e3", "0", {}, Field::Threshold},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.threshold);
@@ -72,7 +76,11 @@ TEST_F(RangeDialog, TemperaturesConvertInTheUsersFormatWithHalvesToEven) {
             EXPECT_TRUE(dialogs.messages().empty());
         } else {
             ASSERT_EQ(dialogs.messages().size(), 1u);
-            EXPECT_EQ(dialogs.last().text, "Ungültige Fließkommazahl eingegeben!");
+            const char* refused = c.failing == Field::Limit ? c.limit : c.threshold;
+            EXPECT_EQ(dialogs.last().text,
+                      QStringLiteral("\"%1\" ist hier keine gültige Zahl. Erlaubt sind Zahlen von "
+                                     "-3276,8 °C bis 3276,7 °C.")
+                          .arg(QString::fromUtf8(refused)));
             EXPECT_EQ(dialogs.last().owner, Dialogs::Owner::None);
         }
     }
@@ -87,10 +95,15 @@ TEST_F(RangeDialog, AFailedAddChangesNothingAndFocusesTheField) {
     EXPECT_EQ(analysis.RangeCount(), 0);
     EXPECT_TRUE(edit("edtSchwellTemp")->hasFocus());
     EXPECT_EQ(edit("edtSchwellTemp")->selectedText(), "25.5");
-    // The typing filter lets digits, separators and the minus through, nothing else.
+    // Nothing typed is swallowed: a letter makes no other number, it is refused.
     edit("edtSchwellTemp")->clear();
-    QTest::keyClicks(edit("edtSchwellTemp"), "-2x5,5a");
-    EXPECT_EQ(edit("edtSchwellTemp")->text(), "-25,5");
+    QTest::keyClicks(edit("edtSchwellTemp"), "1e3");
+    EXPECT_EQ(edit("edtSchwellTemp")->text(), "1e3");
+    dialogs.clear();
+    form().Add();
+    EXPECT_EQ(analysis.RangeCount(), 0);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_TRUE(dialogs.last().text.startsWith("\"1e3\" ist hier keine gültige Zahl."));
 }
 
 TEST_F(RangeDialog, EditorsRoundTripThroughARange) {
@@ -265,4 +278,20 @@ TEST_F(RangeDialog, DeleteAndClearAskFirst) {
     dialogs.answer(Answer::No);
     form().ClearList();
     EXPECT_EQ(dialogs.last().caption, "Bestätigen");
+}
+
+TEST_F(RangeDialog, EveryToolBarButtonShowsAPicture) {
+    const auto actions = form().findChildren<QAction*>();
+    int buttons = 0;
+    for (const QAction* a : actions) {
+        if (a->isSeparator() || a->objectName().isEmpty()) continue;
+        ++buttons;
+        const QImage image = a->icon().pixmap(16, 16).toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << a->objectName().toStdString();
+    }
+    EXPECT_GT(buttons, 0);
 }

@@ -86,17 +86,52 @@ TEST_F(SettingsDialogs, TheAlarmBeepIsAppliedAndKeptInTheStore) {
     EXPECT_TRUE(form.findChild<QCheckBox*>("chkAlarmBeep")->isChecked());
 }
 
-TEST_F(SettingsDialogs, AFullStopIsNoSeparatorInGerman) {
+TEST_F(SettingsDialogs, NumbersOutsideTheirRangeAreRefusedWithTheRange) {
     settings.SetMeasInterval(500);
-    TConfigForm form(settings);
-    editOf(form, "edtInterval")->setText("0.5");
-    EXPECT_FALSE(form.Apply());
-    EXPECT_EQ(dialogs.last().text, "Ungültige Fließkommazahl eingegeben!");
-    EXPECT_EQ(settings.MeasInterval(), 500);
-    // The duration is checked too, even while continuous measurement leaves it unused.
-    EXPECT_EQ(MeasurementSettings::Read({"1", "1.5", true, true}),
-              (std::variant<MeasurementSettingsValues, MeasurementSettings::Field>(
-                  MeasurementSettings::Field::Duration)));
+    settings.SetMeasDuration(60000);
+    const char* interval = "\" ist hier keine gültige Zahl. Erlaubt sind Zahlen von 0,1 s bis "
+                           "600 s.";
+    const char* duration = "\" ist hier keine gültige Zahl. Erlaubt sind Zahlen von 0,1 s bis "
+                           "2000000 s.";
+    struct Case {
+        const char* interval;
+        const char* duration;
+        bool enduring;
+        const char* message; // after the refused text
+    } cases[] = {
+        {"0.5", "60", false, interval},
+        {"1e3", "60", false, interval},
+        {"0", "60", false, interval},
+        {"600,5", "60", false, interval},
+        {"1", "0", false, duration},
+        {"1", "-5", false, duration},
+        {"1", "2000001", false, duration},
+        // The duration is checked too, even while continuous measurement leaves it unused.
+        {"1", "1.5", true, "\" ist hier keine gültige Zahl. Erlaubt sind Zahlen von 0 s bis "},
+    };
+    for (const Case& c : cases) {
+        TConfigForm form(settings);
+        form.show();
+        if (c.enduring != form.findChild<QCheckBox*>("chkEnduring")->isChecked())
+            QTest::mouseClick(form.findChild<QCheckBox*>("chkEnduring"), Qt::LeftButton);
+        editOf(form, "edtInterval")->setText(c.interval);
+        editOf(form, "edtDuration")->setText(c.duration);
+        EXPECT_FALSE(form.Apply()) << c.interval << " " << c.duration;
+        const char* refused = c.message == interval ? c.interval : c.duration;
+        EXPECT_TRUE(
+            dialogs.last().text.startsWith(QStringLiteral("\"%1%2").arg(refused, c.message)))
+            << dialogs.last().text.toStdString();
+        EXPECT_EQ(dialogs.last().caption, "Fehler");
+        EXPECT_EQ(settings.MeasInterval(), 500);
+        EXPECT_EQ(settings.MeasDuration(), 60000);
+    }
+    // A timed measurement of 0 s is no continuous one: the message points to the box.
+    EXPECT_TRUE(
+        std::get<MeasurementSettings::Refusal>(MeasurementSettings::Read({"1", "0", false, true}))
+            .message.contains("\"Dauermessung\""));
+    EXPECT_EQ(
+        std::get<MeasurementSettingsValues>(MeasurementSettings::Read({"0,1", "0", true, true})),
+        (MeasurementSettingsValues{100, 0}));
 }
 
 TEST_F(SettingsDialogs, ClosingWithChangesAsksAndCancelKeepsTheEdit) {

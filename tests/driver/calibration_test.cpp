@@ -158,6 +158,33 @@ TEST_F(CalibrationTest, TextsThatAreNoNumbersStopWithAMessage) {
     }
 }
 
+TEST_F(CalibrationTest, AReferenceTheDeviceCannotHoldIsNotSent) {
+    // 70000 would arrive as 4464: the device keeps 16 signed bits.
+    for (const char* value : {"70000", "32768", "-32769"}) {
+        boxes.shown.clear();
+        sent.clear();
+        EXPECT_TRUE(calibration->AdjustHi("1", value, false).refused) << value;
+        EXPECT_EQ(sentCount(0x03), 0) << value;
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert (erlaubt: -32768 bis "
+                                 "32767)")
+                      .arg(value));
+    }
+    // A low point below zero is kept and shown as it was given.
+    boxes.shown.clear();
+    EXPECT_FALSE(calibration->AdjustLo("1", "-200", false).refused);
+    EXPECT_FALSE(calibration->AdjustHi("1", "32767", false).refused);
+    EXPECT_TRUE(boxes.shown.empty());
+    calibration->ReadAll();
+    EXPECT_EQ(calibration->Cell(1, 1), "-200");
+    EXPECT_EQ(calibration->Cell(1, 3), "32767");
+    calibration->SetEnglish(true);
+    calibration->AdjustLo("1", "abc", false);
+    EXPECT_EQ(boxes.shown.back().text,
+              "'abc' is not a valid integer value (allowed: -32768 to 32767)");
+}
+
 TEST_F(CalibrationTest, ResetClearsOnlyAfterOK) {
     calibration->AdjustHi("3", "500", false);
     calibration->AdjustLo("3", "200", false);
@@ -202,7 +229,7 @@ TEST(TrafficText, NamesTheCommand) {
     EXPECT_EQ(TrafficText(D::Out, trigger, 5),
               "> 11 00 00 01 90   parameter 17 (start trigger, 1/10 °C)");
     EXPECT_EQ(TrafficText(D::In, info, 4), "< 0A 05 01 15");
-    EXPECT_EQ(TrafficText(D::NoReply, nullptr, 0), "<  (no reply within 3 s)");
+    EXPECT_EQ(TrafficText(D::NoReply, nullptr, 0), "<  (no reply within 1.5 s)");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -105,14 +106,12 @@ TEST_F(RefFrameTest, TypedTextsUnderAGermanLocale) {
         quint32 stored; // the cell as the document holds it
         const char* shown;
     } cases[] = {
-        {0, "12.5", 125000, "125,00 s"}, // a full stop is not the separator: dropped
         {0, "12,5", 12500, "12,50 s"},
         {0, "12,5 s", 12500, "12,50 s"},
         {1, "22,7", 227, "22,70 °C"},
         {1, "-3", ValueCell(-30), "-3,00 °C"}, // a reference may lie below zero
         {1, "  -18,5 °C", ValueCell(-185), "-18,50 °C"},
-        {1, "1-2", 120, "12,00 °C"}, // only a leading minus counts
-        {2, "-3", 30, "3,00 °C"},    // a tolerance has no sign
+        {1, "\u22123,5", ValueCell(-35), "-3,50 °C"},
         {2, "2,5", 25, "2,50 °C"},
         {3, "0,25", 2, "0,20 °C"}, // tenths, truncated
         {3, "0,29", 2, "0,20 °C"},
@@ -133,14 +132,41 @@ TEST_F(RefFrameTest, TypedTextsUnderAGermanLocale) {
 TEST_F(RefFrameTest, TextWithoutANumberIsRefusedWithAMessage) {
     load({{1000, 100, 10, 10}});
     frame.SetModified(false);
-    for (const char* text : {"", "abc", "1,2,3", "99999999"}) {
+    const char* times = "Erlaubt sind Zahlen von 0 s bis 4294967,295 s.";
+    const char* temperatures = "Erlaubt sind Zahlen von -3276,8 °C bis 3276,7 °C.";
+    const char* tolerances = "Erlaubt sind Zahlen von 0 °C bis 3276,7 °C.";
+    struct Case {
+        int column;
+        const char* text;
+        const char* allowed;
+    } cases[] = {
+        {1, "", temperatures},
+        {1, "abc", temperatures},
+        {1, "1,2,3", temperatures},
+        {0, "99999999", times},
+        {1, "9.999.999,2", temperatures},
+        {1, "3276,8", temperatures},
+        {1, "-3276,9", temperatures},
+        {2, "5000", tolerances},
+        {3, "3276,8", tolerances},
+        {0, "12.5", times}, // a full stop is no decimal mark here, and nothing is dropped
+        {0, "1e3", times},
+        {1, "1-2", temperatures},
+        {2, "-3", tolerances},
+    };
+    for (const Case& c : cases) {
         dialogs.clear();
-        const int column = QString::fromLatin1(text) == "99999999" ? 0 : 1;
-        EXPECT_FALSE(frame.EditCell(0, column, QString::fromLatin1(text))) << text;
-        ASSERT_EQ(dialogs.calls().size(), 1u) << text;
-        EXPECT_EQ(dialogs.last().text, "Ungültige Fließkommazahl eingegeben!");
-        EXPECT_EQ(row(0), (TDataRow{1000, 100, 10, 10, 1})) << text;
+        EXPECT_FALSE(frame.EditCell(0, c.column, QString::fromLatin1(c.text))) << c.text;
+        ASSERT_EQ(dialogs.calls().size(), 1u) << c.text;
+        EXPECT_EQ(dialogs.last().text,
+                  QStringLiteral("\"%1\" ist hier keine gültige Zahl. %2")
+                      .arg(QString::fromLatin1(c.text), QString::fromUtf8(c.allowed)));
+        EXPECT_EQ(row(0), (TDataRow{1000, 100, 10, 10, 1})) << c.text;
     }
+    // The limits themselves are taken.
+    for (const auto& [column, text] : {std::pair{1, "-3276,8"}, std::pair{1, "3276,7"},
+                                       std::pair{2, "3276,7"}, std::pair{0, "4294967"}})
+        EXPECT_TRUE(TReferenzFrame::CellNumber(QString::fromLatin1(text), column)) << text;
     EXPECT_FALSE(frame.Modified());
     // The same value again is no change: no question, no modified flag.
     EXPECT_FALSE(frame.EditCell(0, 0, "1,00"));
@@ -341,4 +367,13 @@ TEST(SelectRefForm, OkNeedsAFocusedEntryAndKeepsEachEntrysTab) {
         EXPECT_EQ(form.exec(), QDialog::Rejected);
         EXPECT_EQ(form.choice(), TSelectRefForm::Choice::Cancel);
     }
+}
+
+TEST_F(RefFrameTest, EveryColumnShowsItsLongestValueWhole) {
+    load({{-1, -32768, 32767, 32767}}); // the last millisecond a time holds
+    EXPECT_EQ(cell(0, 0), "4.294.967,29 s");
+    const QFontMetrics metrics = frame.grid()->fontMetrics();
+    for (int column = 0; column < 4; ++column)
+        EXPECT_GT(frame.grid()->columnWidth(column), metrics.horizontalAdvance(cell(0, column)) + 6)
+            << cell(0, column).toStdString();
 }

@@ -2,6 +2,7 @@
 #include "model/messung_info.h"
 #include "report/print_measurement.h"
 #include "report/report_data.h"
+#include "report/report_template.h"
 #include "report/template_report_job.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
@@ -124,15 +125,24 @@ TEST(ReportEngine, BadTemplatesAreReportedWithTheEngineCode) {
         QString text; // empty: no file
         bool list;
         const char* message;
+        const char* detail; // after the template's name
     };
     const Case cases[] = {
-        {"missing file", QString(), true, "LL-Fehlercode=-22 (CFGNOTFOUND)"},
-        {"no parts", "just text", false, "LL-Fehlercode=-24 (CFGBADFILE)"},
+        {"missing file", QString(), true, "LL-Fehlercode=-22 (CFGNOTFOUND)",
+         "\" kann nicht gelesen werden"},
+        {"no parts", "just text", false, "LL-Fehlercode=-24 (CFGBADFILE)", "\" ist fehlerhaft"},
         {"unclosed section", "<!--@header-->\n{{#Messung_Titel}}x", false,
-         "LL-Fehlercode=-24 (CFGBADFILE)"},
-        {"unknown part", "<!--@kopf-->\nx", false, "LL-Fehlercode=-24 (CFGBADFILE)"},
-        {"list without rows", "<!--@header-->\nx", true, "LL-Fehlercode=-24 (CFGBADFILE)"},
-        {"head without row", "<!--@tablehead-->\n<table>", false, "LL-Fehlercode=-24 (CFGBADFILE)"},
+         "LL-Fehlercode=-24 (CFGBADFILE)",
+         "\" ist fehlerhaft: Teil \"header\": Der Abschnitt \"Messung_Titel\""},
+        {"unclosed tag", "<!--@header-->\nx {{Messung_Titel", false,
+         "LL-Fehlercode=-24 (CFGBADFILE)",
+         "\" ist fehlerhaft: Teil \"header\": Das Feld bei Zeichen 2 wird nicht mit \"}}\""},
+        {"unknown part", "<!--@kopf-->\nx", false, "LL-Fehlercode=-24 (CFGBADFILE)",
+         "\" ist fehlerhaft: Unbekannter Teil \"kopf\""},
+        {"list without rows", "<!--@header-->\nx", true, "LL-Fehlercode=-24 (CFGBADFILE)",
+         "\" ist fehlerhaft: Eine Listenvorlage braucht"},
+        {"head without row", "<!--@tablehead-->\n<table>", false, "LL-Fehlercode=-24 (CFGBADFILE)",
+         "\" ist fehlerhaft"},
     };
     for (const Case& c : cases) {
         ScopedScriptedDialogs d;
@@ -144,6 +154,10 @@ TEST(ReportEngine, BadTemplatesAreReportedWithTheEngineCode) {
         RunPrintJob(job, f.input, PrintChoice::Preview, c.list, path);
         ASSERT_EQ(d.messages().size(), 1u) << c.what;
         EXPECT_TRUE(d.messages()[0].text.contains(c.message))
+            << c.what << ": " << d.messages()[0].text.toStdString();
+        // Which template, and what is wrong with it.
+        EXPECT_TRUE(d.messages()[0].text.contains(
+            QStringLiteral("\nDie Vorlage \"%1%2").arg(path, QString::fromUtf8(c.detail))))
             << c.what << ": " << d.messages()[0].text.toStdString();
         EXPECT_TRUE(ui.shownFile.isEmpty()) << c.what;
     }
@@ -227,4 +241,20 @@ TEST(ReportEngine, ShippedTemplatesListTheExcursionsOfAShownBand) {
             }
         }
     }
+}
+
+TEST(ReportEngine, TagNamesAreWhatTheTagsUse) {
+    struct Case {
+        const char* text;
+        QStringList names;
+    } cases[] = {
+        {"<p>{{Messung_Titel}} {{ Messung_Datum }}</p>", {"Messung_Titel", "Messung_Datum"}},
+        {"{{{Graph_Legende}}} {{&Roh}} {{#Kanal_1_Aktiv}}x{{/Kanal_1_Aktiv}}",
+         {"Graph_Legende", "Roh", "Kanal_1_Aktiv"}},
+        {"{{^Messung_Titel}}-{{/Messung_Titel}}{{Messung_Titel}}", {"Messung_Titel"}},
+        {"{{! a note }}{{> teil}}{{=<% %>=}}{{.}}", {}},
+        {"{{#Sekunden}}{{Daten_Zeit}}{{/Sekunden}}", {"Sekunden", "Daten_Zeit"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportTemplate::tagNames(QString::fromLatin1(c.text)), c.names) << c.text;
 }

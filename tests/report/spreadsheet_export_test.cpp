@@ -254,7 +254,9 @@ TEST(SpreadsheetExport, NamesGetTheExtensionOfTheirFormat) {
     const Case cases[] = {
         {"/d/probe", SheetFormat::Xls, "/d/probe.xls"},
         {"/d/probe.xls", SheetFormat::Xls, "/d/probe.xls"},
-        {"/d/probe.txt", SheetFormat::Xls, "/d/probe.txt"},
+        {"/d/probe.txt", SheetFormat::Xls, "/d/probe.txt.xls"},
+        {"/d/probe.XLS", SheetFormat::Xls, "/d/probe.XLS"},
+        {"/d/probe.csv", SheetFormat::Xlsx, "/d/probe.csv.xlsx"},
         {"/d.v2/probe", SheetFormat::Xlsx, "/d.v2/probe.xlsx"},
         {"/d/probe", SheetFormat::Csv, "/d/probe.csv"},
     };

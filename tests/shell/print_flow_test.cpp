@@ -202,11 +202,21 @@ TEST(ReportWindows, TheDesignerPreviewsTheMeasurementAndSavesTheTemplateBack) {
     EXPECT_EQ(designer.previewPages(), 3) << "the first pages of 400 rows";
     EXPECT_TRUE(designer.problemLabel()->text().isEmpty());
 
-    // A mistake is named; the last good preview stays.
+    // A mistake is named in the interface's language; the last good preview stays.
     designer.editor()->setPlainText("<!--@header-->\n{{#Messung_Titel}}\n");
     designer.Render();
-    EXPECT_TRUE(designer.problemLabel()->text().contains("header"))
-        << designer.problemLabel()->text().toStdString();
+    EXPECT_EQ(designer.problemLabel()->text(),
+              "Teil \"header\": Der Abschnitt \"Messung_Titel\" bei Zeichen 0 wird nicht "
+              "geschlossen (\"{{/Messung_Titel}}\" fehlt).");
+    EXPECT_EQ(designer.previewPages(), 3);
+
+    // A mistyped name would print as nothing: the designer lists it, and prints on.
+    designer.editor()->setPlainText(QString::fromLatin1(kRowsTemplate)
+                                        .replace("{{Messung_Titel}}", "{{Mesung_Titel}}")
+                                        .replace("{{Daten_Zeit}}", "{{{Daten_Zet}}}"));
+    designer.Render();
+    EXPECT_EQ(designer.problemLabel()->text(),
+              "Unbekannte Felder, sie bleiben leer: Mesung_Titel, Daten_Zet");
     EXPECT_EQ(designer.previewPages(), 3);
 
     const QString edited =
@@ -244,7 +254,7 @@ TEST(ReportWindows, ThePreviewShowsEveryPageAndSavesThemAsPdf) {
         QPagedPaintDevice* choosePrinter(const QString&) override { return nullptr; }
         std::optional<QString> chooseTemplate(int, const QString&) override { return {}; }
         int showPreview(const QString& previewFile) override {
-            ReportPreviewDialog dialog(previewFile);
+            ReportPreviewDialog dialog(previewFile, nullptr, QStringLiteral("Ofen Nord"));
             shown = dialog.pageCount();
             // Paging stays within the pages; a whole page is smaller than the page's width.
             dialog.show();
@@ -261,6 +271,14 @@ TEST(ReportWindows, ThePreviewShowsEveryPageAndSavesThemAsPdf) {
             view->zoomIn();
             EXPECT_NEAR(view->zoom(), whole * 1.25, 1e-9);
             if (dialog.SaveAsPdf(pdf)) saved = PdfPages(pdf);
+            // The PDF's title is the measurement's, not the window's.
+            QFile written(pdf);
+            EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+            const QByteArray bytes = written.readAll();
+            const QByteArray title =
+                QByteArray::fromHex("feff004f00660065006e0020004e006f00720064");
+            EXPECT_TRUE(bytes.contains("Ofen Nord") || bytes.contains(title));
+            EXPECT_FALSE(bytes.contains("Druckvorschau"));
             return 0;
         }
         int design(const DesignRequest&) override { return 0; }

@@ -117,32 +117,43 @@ TEST_F(MarkerDialogTest, AddAndInsertPlaceMarkersBetweenTheirNeighbours) {
 TEST_F(MarkerDialogTest, TypedNumbersAndTimes) {
     for (const char* name : {"A", "B", "C"})
         m.AddMarker(1000, name);
+    // What is no place or time of a marker is refused with a message that says the range.
+    const char* noPlace = "Erlaubt sind Zahlen von 0 bis 1000000.";
+    const char* noTime = "Erlaubt sind Zahlen von 0 s bis 4294967,295 s.";
     struct Case {
         int row, column;
         const char* typed;
         const char* order; // marker texts afterwards
         quint32 timeOfFirst;
+        const char* refused; // the end of the message, none when taken
     } cases[] = {
-        {2, 0, "0", "CAB", 1000},   // 0 moves to the first place
-        {0, 0, "17", "ABC", 1000},  // above the count: the last place
-        {0, 0, "2,4", "BAC", 1000}, // rounded
-        {0, 1, "12.5", "BAC", 125000}, {0, 1, "12,5", "BAC", 12500}, {0, 1, "abc", "BAC", 0},
+        {2, 0, "0", "CAB", 1000, nullptr},   // 0 moves to the first place
+        {0, 0, "17", "ABC", 1000, nullptr},  // above the count: the last place
+        {0, 0, "2,4", "BAC", 1000, nullptr}, // rounded
+        {0, 0, "abc", "BAC", 1000, noPlace},     {0, 0, "-1", "BAC", 1000, noPlace},
+        {0, 1, "12,5", "BAC", 12500, nullptr},   {0, 1, "12.5", "BAC", 12500, noTime},
+        {0, 1, "abc", "BAC", 12500, noTime},     {0, 1, "-12,5", "BAC", 12500, noTime},
+        {0, 1, "9999999", "BAC", 12500, noTime}, {0, 1, "4294967,295", "BAC", 4294967295u, nullptr},
+        {0, 1, "0,0004", "BAC", 0, nullptr},
     };
+    dialogs.requireOkAnswers(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
+        const auto shown = dialogs.messages().size();
         edit(c.row, c.column, QString::fromLatin1(c.typed));
         QString order;
         for (int i = 0; i < m.MarkerCount(); ++i)
             order += m.GetMarker(i)->Text;
         EXPECT_EQ(order, c.order);
         EXPECT_EQ(m.GetMarker(0)->Time, c.timeOfFirst);
+        ASSERT_EQ(dialogs.messages().size(), shown + (c.refused ? 1 : 0));
+        if (c.refused) {
+            EXPECT_EQ(dialogs.last().caption, "Fehler");
+            EXPECT_TRUE(dialogs.last().text.startsWith(QStringLiteral("\"%1\"").arg(c.typed)));
+            EXPECT_TRUE(dialogs.last().text.endsWith(QString::fromUtf8(c.refused)))
+                << dialogs.last().text.toStdString();
+        }
     }
-    // A time beyond what a marker holds is refused with a message.
-    dialogs.requireOkAnswers(false);
-    edit(0, 1, "9999999");
-    EXPECT_EQ(m.GetMarker(0)->Time, 0);
-    ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.last().caption, "Fehler");
     edit(1, 2, "Tür auf");
     EXPECT_EQ(m.GetMarker(1)->Text, "Tür auf");
 }

@@ -554,6 +554,31 @@ TEST_F(FrameTest, SpreadsheetExportsWriteWhatThePageShowsAndOpenIt) {
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll(), "Zeit [s],Kanal 1,Kanal 3\r\n2.5,21.7,30\r\n3,21.8,30.1\r\n");
 
+    // Either dialog writes the format of the worksheet extension typed into it.
+    struct Typed {
+        bool xlsDialog;
+        const char* name;
+        const char* written;
+        QByteArray start;
+    } typed[] = {
+        {true, "quer.csv", "quer.csv", "Zeit [s],"},
+        {true, "quer.XLSX", "quer.XLSX", "PK"},
+        {true, "quer.txt", "quer.txt.xls", QByteArray::fromHex("0908")},
+        {false, "quer.xls", "quer.xls", QByteArray::fromHex("0908")},
+    };
+    for (const Typed& t : typed) {
+        d.clear();
+        d.file(dir.filePath(t.name), 0);
+        if (t.xlsDialog)
+            frame.ExportExcel();
+        else
+            frame.ExportSpreadsheet(SheetFormat::Xlsx);
+        ASSERT_EQ(opened.last(), dir.filePath(t.written)) << t.name;
+        QFile file(opened.last());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith(t.start)) << t.name;
+    }
+
     // A failed write says which file and opens nothing.
     d.clear();
     opened.clear();

@@ -12,11 +12,11 @@ struct InputPromptTexts {
 };
 } // namespace
 
-void ShowInvalidNumber(QObject* edit) {
-    dialogs().message(InputPromptTexts::tr("Fehler"),
-                      InputPromptTexts::tr("Ungültige Fließkommazahl eingegeben!"),
-                      Dialogs::Icon::Warning, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                      Dialogs::Owner::None);
+void ShowInvalidNumber(QObject* edit, const QString& message) {
+    dialogs().message(
+        InputPromptTexts::tr("Fehler"),
+        message.isEmpty() ? InputPromptTexts::tr("Ungültige Fließkommazahl eingegeben!") : message,
+        Dialogs::Icon::Warning, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, Dialogs::Owner::None);
     if (edit) {
         QMetaObject::invokeMethod(edit, "setFocus");
         QMetaObject::invokeMethod(edit, "selectAll");
