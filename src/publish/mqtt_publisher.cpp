@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -41,6 +42,35 @@ MqttPublisher::~MqttPublisher() {
     }
 }
 
+void MqttPublisher::ForgetEarlierSession(const QByteArray& id) {
+    bool answered = false;
+    mosquitto* clean = mosquitto_new(id.constData(), true, &answered);
+    if (!clean) return;
+    mosquitto_connect_callback_set(
+        clean, [](mosquitto*, void* flag, int) { *static_cast<bool*>(flag) = true; });
+    mosquitto_int_option(clean, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    if (!settings_.user.isEmpty()) {
+        const QByteArray user = settings_.user.toUtf8();
+        const QByteArray password = settings_.password.toUtf8();
+        mosquitto_username_pw_set(clean, user.constData(),
+                                  password.isEmpty() ? nullptr : password.constData());
+    }
+    if (!settings_.caFile.isEmpty()) {
+        const QByteArray ca = QFile::encodeName(settings_.caFile);
+        mosquitto_tls_set(clean, ca.constData(), nullptr, nullptr, nullptr, nullptr);
+    }
+    const QByteArray host = settings_.host.toUtf8();
+    if (mosquitto_connect(clean, host.constData(), settings_.port, 10) == MOSQ_ERR_SUCCESS) {
+        // The CONNACK ends the old session; then a clean goodbye.
+        for (int i = 0; i < 20 && !answered && mosquitto_loop(clean, 100, 1) == MOSQ_ERR_SUCCESS;
+             ++i) {
+        }
+        mosquitto_disconnect(clean);
+        mosquitto_loop(clean, 100, 1);
+    }
+    mosquitto_destroy(clean);
+}
+
 bool MqttPublisher::Start(QString* problem) {
     InitLibrary();
     const QByteArray id =
@@ -49,7 +79,10 @@ bool MqttPublisher::Start(QString* problem) {
              : settings_.clientId)
             .toUtf8();
     // A session of its own that outlives a broken connection: what was on its way is
-    // completed after the reconnect.
+    // completed after the reconnect. What an earlier process left in its session is
+    // cleared first where the broker can be reached: that process's unfinished messages
+    // are sent anew from its journal, and a stale packet id must not swallow one of them.
+    ForgetEarlierSession(id);
     client_ = mosquitto_new(id.constData(), false, this);
     if (!client_) {
         *problem = tr("Die MQTT-Verbindung kann nicht angelegt werden.");
@@ -232,9 +265,11 @@ void MqttPublisher::OnPublish(mosquitto*, void* self, int mid) {
     if (index == me->rowIndexOfMid_.end()) return;
     me->rowOrder_[index->second - me->rowOrderBase_].second = true;
     me->rowIndexOfMid_.erase(index);
+    const auto before = me->delivered_;
     while (!me->rowOrder_.empty() && me->rowOrder_.front().second) {
         me->delivered_ = me->rowOrder_.front().first;
         me->rowOrder_.pop_front();
         ++me->rowOrderBase_;
     }
+    if (me->hook_ && me->delivered_ != before) me->hook_(*me->delivered_);
 }

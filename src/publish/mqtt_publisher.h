@@ -51,6 +51,10 @@ public:
     // A message outside the row order (alarms, discovery); `retain` keeps it at the broker.
     void PublishOther(const QString& topic, const QByteArray& payload, bool retain);
 
+    // Called on the network thread the moment DeliveredUpTo moves on, before anything
+    // else can happen: where the mark must survive a killed process, write it here.
+    void SetDeliveredHook(std::function<void(quint64 key)> hook) { hook_ = std::move(hook); }
+
     bool Connected() const;
     // The key of the newest row the broker acknowledged with every row before it.
     std::optional<quint64> DeliveredUpTo() const;
@@ -75,6 +79,7 @@ private:
     static void OnConnect(mosquitto* client, void* self, int rc);
     static void OnDisconnect(mosquitto* client, void* self, int rc);
     static void OnPublish(mosquitto* client, void* self, int mid);
+    void ForgetEarlierSession(const QByteArray& id);
     // Hands queued messages to the library while connected, a window at a time.
     void Pump();
 
@@ -93,4 +98,5 @@ private:
     std::size_t rowOrderBase_ = 0; // index of rowOrder_.front() since the start
     std::optional<quint64> delivered_;
     std::optional<quint64> announced_;
+    std::function<void(quint64)> hook_;
 };

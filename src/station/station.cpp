@@ -18,10 +18,13 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kRestartMs = 10'000;
-constexpr int kPortForPath = 99; // a device path is reached as this COM port
+constexpr int kPortForPath = 1; // a device path is reached as this COM port (this process only)
 
 // A band of fixed edges over the whole of a run (the rows' times end at 49.7 days).
 std::optional<ToleranceBand> fixedBand(double lower, double upper) {
@@ -46,7 +49,7 @@ QString runName(const StationConfig& c, const QDateTime& at) {
 Station::Station(StationConfig config, QObject* parent)
     : QObject(parent), config_(std::move(config)), logger_(config_.loggers.front()),
       backend_(std::make_unique<MemorySettingsBackend>()), midnight_(new QTimer(this)),
-      restart_(new QTimer(this)), outboxTimer_(new QTimer(this)) {
+      restart_(new QTimer(this)), outboxTimer_(new QTimer(this)), durableTimer_(new QTimer(this)) {
     settings_ = std::make_unique<TGlobalVars>(*backend_);
     settings_->SetZoltType(logger_.type);
     settings_->SetZoltMode(0);
@@ -73,12 +76,21 @@ Station::Station(StationConfig config, QObject* parent)
             restart_->start();
         }
     });
+    durableTimer_->setInterval(100);
+    connect(durableTimer_, &QTimer::timeout, this, [this] { DeliverDurable(false); });
     outboxTimer_->setInterval(500);
     connect(outboxTimer_, &QTimer::timeout, this, &Station::CheckOutboxes);
 }
 
 Station::~Station() {
     if (!stopping_) Stop();
+    if (markFd_ >= 0) ::close(markFd_);
+}
+
+quint64 Station::NextRunKey(const QDateTime& start) {
+    lastRunKey_ =
+        std::max<quint64>(static_cast<quint64>(start.toSecsSinceEpoch()), lastRunKey_ + 1);
+    return lastRunKey_;
 }
 
 QString Station::RecoveryPath() const {
@@ -107,7 +119,19 @@ bool Station::Start(QString* problem) {
     // The journals of this station live beside its files.
     SetRecoveryFolderOverride(RecoveryPath());
     if (config_.mqtt) {
+        const QByteArray mark =
+            QFile::encodeName(QDir(RecoveryPath()).filePath(QStringLiteral("mqtt.delivered")));
+        markFd_ = ::open(mark.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        quint64 key = 0;
+        if (markFd_ >= 0 && ::pread(markFd_, &key, sizeof key, 0) == sizeof key)
+            lastRunKey_ = key >> 32;
         mqtt_ = std::make_unique<MqttPublisher>(*config_.mqtt, topic_ + QStringLiteral("/status"));
+        // Written the moment the broker acknowledges: a killed station publishes nothing
+        // twice after its restart.
+        mqtt_->SetDeliveredHook([fd = markFd_](quint64 delivered) {
+            if (fd >= 0 && ::pwrite(fd, &delivered, sizeof delivered, 0) != sizeof delivered)
+                return;
+        });
         if (!mqtt_->Start(problem)) {
             mqtt_.reset();
             return false;
@@ -136,6 +160,7 @@ bool Station::Start(QString* problem) {
         return false;
     }
     outboxTimer_->start();
+    durableTimer_->start();
     ScheduleMidnight();
     return true;
 }
@@ -158,7 +183,13 @@ RunInfo Station::InfoOf(const TMessungInfo& m, const QString& run) const {
 bool Station::StartRun(QString* problem) {
     const QDateTime now = QDateTime::currentDateTime();
     run_ = runName(config_, now);
+    // Two runs within one second (a short rotation) keep their own files.
+    for (int n = 2; outboxes_.count(run_) > 0 ||
+                    QFile::exists(QDir(config_.folder).filePath(run_ + QStringLiteral(".zolt")));
+         ++n)
+        run_ = runName(config_, now) + QStringLiteral("_%1").arg(n);
     runRows_ = 0;
+    runDelivered_ = 0;
     session_ = std::make_unique<MeasurementSession>(*settings_);
     TMessungInfo& m = session_->Document();
     m.StartTime = toOleDate(now);
@@ -176,7 +207,7 @@ bool Station::StartRun(QString* problem) {
         if (!text.isEmpty()) emit log(text);
     });
     connect(session_.get(), &MeasurementSession::runningChanged, this, [this](bool running) {
-        if (!running && !stopping_ && !run_.isEmpty()) AcquisitionEnded();
+        if (!running && !stopping_ && !ending_ && !run_.isEmpty()) AcquisitionEnded();
     });
     if (session_->Start() != TAcquisition::Outcome::Running) {
         *problem = tr("Der Logger \"%1\" startet nicht: %2")
@@ -190,7 +221,7 @@ bool Station::StartRun(QString* problem) {
     if (band_) watcher_ = std::make_unique<ExcursionWatcher>(*band_, m.ChannelCount());
     Outbox& box = outboxes_[run_];
     box.info = InfoOf(m, run_);
-    box.runKey = nextRunKey_++;
+    box.runKey = NextRunKey(now);
     runOfKey_[box.runKey] = run_;
     if (Delivering()) WriteOutbox(run_);
     if (pg_) pg_->BeginRun(box.info);
@@ -200,6 +231,7 @@ bool Station::StartRun(QString* problem) {
 }
 
 void Station::RowsAppended(int first, int count) {
+    if (run_.isEmpty()) return;
     const TMessungInfo& m = session_->Document();
     Outbox& box = outboxes_[run_];
     if (box.info.channels.size() != m.ChannelCount()) box.info = InfoOf(m, run_);
@@ -207,7 +239,7 @@ void Station::RowsAppended(int first, int count) {
         box.info.channels = InfoOf(m, run_).channels;
         if (pg_) pg_->BeginRun(box.info);
     }
-    Deliver(box, m, first, count);
+    DeliverDurable(false);
     if (watcher_) {
         for (int r = first; r < first + count; ++r) {
             const quint32* row = m.RowData(r);
@@ -243,6 +275,18 @@ void Station::RowsAppended(int first, int count) {
     emit statusChanged();
 }
 
+void Station::DeliverDurable(bool all) {
+    if (!session_ || run_.isEmpty() || !Delivering()) return;
+    const TMessungInfo& m = session_->Document();
+    const int safe =
+        all ? m.RowCount()
+            : static_cast<int>(std::min<quint64>(static_cast<quint64>(m.RowCount()),
+                                                 session_->Acquisition().JournaledRows()));
+    if (safe <= runDelivered_) return;
+    Deliver(outboxes_[run_], m, runDelivered_, safe - runDelivered_);
+    runDelivered_ = safe;
+}
+
 void Station::Deliver(Outbox& box, const TMessungInfo& m, int first, int count) {
     for (int r = first; r < first + count; ++r) {
         const quint32* cells = m.RowData(r);
@@ -264,10 +308,13 @@ void Station::Deliver(Outbox& box, const TMessungInfo& m, int first, int count) 
 void Station::EndRun() {
     if (!session_) return;
     const QString run = run_;
-    run_.clear();
+    ending_ = true;
     if (session_->IsRunning()) session_->Stop(true);
     session_->FlushRows();
     TMessungInfo& m = session_->Document();
+    DeliverDurable(true); // the rows are in the file or stay in the journal
+    run_.clear();
+    ending_ = false;
     Outbox& box = outboxes_[run];
     box.ended = true;
     if (m.RowCount() > 0) {
@@ -324,10 +371,15 @@ void Station::Stop() {
     restart_->stop();
     midnight_->stop();
     outboxTimer_->stop();
+    durableTimer_->stop();
     EndRun();
     // What is still on its way gets a few seconds; the rest waits in the outboxes.
     if (pg_) pg_->Stop(5000);
-    if (mqtt_) mqtt_->Stop(3000);
+    if (mqtt_) {
+        mqtt_->Stop(3000);
+        // The last acknowledgements came after the publisher last said so.
+        if (const auto key = mqtt_->DeliveredUpTo()) Delivered(*key);
+    }
     CheckOutboxes();
     pg_.reset();
     mqtt_.reset();
@@ -338,8 +390,8 @@ void Station::WriteOutbox(const QString& run) {
     QSaveFile file(OutboxPath(run));
     if (!file.open(QIODevice::WriteOnly)) return;
     QByteArray text = "logger=" + logger_.name.toUtf8() + '\n';
+    text += "key=" + QByteArray::number(box.runKey) + '\n';
     text += "ended=" + QByteArray(box.ended ? "1" : "0") + '\n';
-    if (box.mqtt) text += "mqtt=" + QByteArray::number(*box.mqtt) + '\n';
     file.write(text);
     file.commit();
 }
@@ -424,10 +476,10 @@ void Station::RecoverEarlierRuns() {
             continue;
         }
         QFile boxFile(OutboxPath(run));
-        std::optional<quint32> mqtt;
+        quint64 runKey = 0;
         if (boxFile.open(QIODevice::ReadOnly)) {
             for (const QByteArray& line : boxFile.readAll().split('\n'))
-                if (line.startsWith("mqtt=")) mqtt = line.mid(5).toUInt();
+                if (line.startsWith("key=")) runKey = line.mid(4).toULongLong();
         }
         TMessungInfo m;
         const QString file = QDir(config_.folder).filePath(run + QStringLiteral(".zolt"));
@@ -442,9 +494,18 @@ void Station::RecoverEarlierRuns() {
         }
         Outbox& box = outboxes_[run];
         box.info = InfoOf(m, run);
-        box.runKey = nextRunKey_++;
         box.ended = true;
-        box.mqtt = mqtt;
+        if (runKey == 0) runKey = NextRunKey(box.info.start);
+        lastRunKey_ = std::max(lastRunKey_, runKey);
+        box.runKey = runKey;
+        // How far the broker has it: the newest key it acknowledged says so for every run.
+        quint64 mark = 0;
+        if (markFd_ >= 0 && ::pread(markFd_, &mark, sizeof mark, 0) == sizeof mark) {
+            if ((mark >> 32) > runKey && m.RowCount() > 0)
+                box.mqtt = m.GetTime(m.RowCount() - 1);
+            else if ((mark >> 32) == runKey)
+                box.mqtt = static_cast<quint32>(mark & 0xFFFFFFFFu);
+        }
         runOfKey_[box.runKey] = run;
         if (pg_) pg_->BeginRun(box.info);
         Deliver(box, m, 0, m.RowCount());

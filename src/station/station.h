@@ -53,7 +53,7 @@ Q_SIGNALS:
 private:
     struct Outbox {
         RunInfo info;
-        quint64 runKey = 0; // upper 32 bits of the rows' delivery keys
+        quint64 runKey = 0; // upper 32 bits of the rows' delivery keys: grows run by run
         quint32 lastMs = 0;
         bool haveRows = false;
         bool ended = false;
@@ -64,6 +64,9 @@ private:
     void EndRun();
     void Rotate();
     void RowsAppended(int first, int count);
+    // Delivers the rows of the run that are safe in its journal (all: every row, once the
+    // file is written), so a killed station never published a row its files lack.
+    void DeliverDurable(bool all);
     void AcquisitionEnded();
     void ScheduleMidnight();
     // Saves what journals of a killed station hold, then delivers every open outbox.
@@ -73,6 +76,8 @@ private:
     void Delivered(quint64 key);
     void CheckOutboxes();
     QString OutboxPath(const QString& run) const;
+    // The key of a run beginning now: its start in seconds, past every earlier run's.
+    quint64 NextRunKey(const QDateTime& start);
     QString RecoveryPath() const;
     RunInfo InfoOf(const TMessungInfo& m, const QString& run) const;
     bool Delivering() const { return mqtt_ || pg_; }
@@ -89,13 +94,17 @@ private:
     QString topic_;
     QString run_; // the current run, empty between runs
     qint64 runRows_ = 0;
+    int runDelivered_ = 0; // rows of the run handed to broker and database
     qint64 rows_ = 0;
-    quint64 nextRunKey_ = 1;
+    quint64 lastRunKey_ = 0;
+    int markFd_ = -1; // ".recovery/mqtt.delivered": the newest key the broker acknowledged
     std::map<QString, Outbox> outboxes_;
     std::map<quint64, QString> runOfKey_;
     QStringList files_;
     QTimer* midnight_;
     QTimer* restart_;
     QTimer* outboxTimer_;
+    QTimer* durableTimer_;
     bool stopping_ = false;
+    bool ending_ = false; // EndRun at work: the session's end is ours
 };

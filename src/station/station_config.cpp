@@ -19,21 +19,6 @@ bool toInt(const QString& text, int low, int high, int* out) {
     return true;
 }
 
-bool toBool(const QString& text, bool* out) {
-    const QString t = text.toLower();
-    if (t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("1") ||
-        t == QLatin1String("on")) {
-        *out = true;
-        return true;
-    }
-    if (t == QLatin1String("false") || t == QLatin1String("no") || t == QLatin1String("0") ||
-        t == QLatin1String("off")) {
-        *out = false;
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString StationConfig::TopicOf(const StationLogger& logger) const {
@@ -166,9 +151,9 @@ std::optional<StationConfig> StationConfig::Parse(const QString& text, const QSt
                 else
                     return bad(QStringLiteral("serial, usb-318.10, usb-318.14"));
             } else if (key == QLatin1String("port")) {
-                static const QRegularExpression com(QStringLiteral("^COM([1-9]\\d?)$"));
+                static const QRegularExpression com(QStringLiteral("^COM[1-6]$"));
                 if (!com.match(value).hasMatch() && !value.startsWith(QLatin1Char('/')))
-                    return bad(tr("COM1 bis COM99 oder der Pfad eines Geräts"));
+                    return bad(tr("COM1 bis COM6 oder der Pfad eines Geräts"));
                 logger->port = value;
             } else if (key == QLatin1String("interval")) {
                 if (!toInt(value, 100, 3'600'000, &logger->intervalMs))

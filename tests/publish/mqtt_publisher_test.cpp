@@ -105,7 +105,9 @@ TEST_F(MqttPublisherTest, BrokerOutageLosesNothingAndKeepsOrder) {
         ASSERT_EQ(firstSeen.size(), 600u);
         for (quint32 t = 0; t < 600; ++t)
             ASSERT_EQ(firstSeen[t], t);
-        if (qos == 2) EXPECT_EQ(times.size(), 600u);
+        if (qos == 2) {
+            EXPECT_EQ(times.size(), 600u);
+        }
         pub.Stop();
     }
 }
