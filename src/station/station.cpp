@@ -253,7 +253,7 @@ void Station::RowsAppended(int first, int count) {
                              edges ? static_cast<qint32>(std::lround(edges->lower)) : 0,
                              edges ? static_cast<qint32>(std::lround(edges->upper)) : 0};
                 emit log(
-                    tr("Alarm %1: %2 %3 bei %4 °C")
+                    tr("Alarm %1: %2 bei %3 ms, %4 °C")
                         .arg(begin ? tr("Beginn") : tr("Ende"), box.info.channels.value(channel))
                         .arg(row[0])
                         .arg(QString::fromLatin1(TenthsText(a.tenths))));
