@@ -1225,6 +1225,29 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Die Passwortdatei &quot;%1&quot; kann nicht gelesen werden.</source>
         <translation>The password file &quot;%1&quot; cannot be read.</translation>
     </message>
+    <message>
+        <source>true oder false</source>
+        <translation>true or false</translation>
+    </message>
+</context>
+<context>
+    <name>StationRun</name>
+    <message>
+        <source>Die Datenbank ist nicht erreichbar: %1</source>
+        <translation>The database cannot be reached: %1</translation>
+    </message>
+    <message>
+        <source>Die Datenbank kennt keinen Lauf &quot;%1&quot;.</source>
+        <translation>The database knows no run &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; nennt mehrere Läufe; nehmen Sie die Nummer des Laufs.</source>
+        <translation>&quot;%1&quot; names several runs; use the run&apos;s number.</translation>
+    </message>
+    <message>
+        <source>Station %1, Logger %2 (%3)</source>
+        <translation>Station %1, logger %2 (%3)</translation>
+    </message>
 </context>
 <context>
     <name>TAcquisition</name>
@@ -2944,11 +2967,19 @@ The measurement has been stopped; the values up to then are kept.</translation>
     </message>
     <message>
         <source>init VERBINDUNG</source>
-        <translation>init CONNECTION</translation>
+        <translation type="vanished">init CONNECTION</translation>
     </message>
     <message>
         <source>legt die Tabellen der Stationen in PostgreSQL an</source>
-        <translation>creates the stations&apos; tables in PostgreSQL</translation>
+        <translation type="vanished">creates the stations&apos; tables in PostgreSQL</translation>
+    </message>
+    <message>
+        <source>init VERBINDUNG | export LAUF AUS [--conninfo VERBINDUNG | --config KONFIGURATION]</source>
+        <translation>init CONNECTION | export RUN OUT [--conninfo CONNECTION | --config CONFIGURATION]</translation>
+    </message>
+    <message>
+        <source>legt die Tabellen der Stationen in PostgreSQL an; schreibt einen Lauf aus der Datenbank als Messung (AUS .zolt/.txt/.json)</source>
+        <translation>creates the stations&apos; tables in PostgreSQL; writes a run from the database as a measurement (OUT .zolt/.txt/.json)</translation>
     </message>
 </context>
 </TS>

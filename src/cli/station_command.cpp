@@ -1,9 +1,12 @@
 // zoltctl station and db: an unattended station from its configuration, and the database
 // it delivers to.
 
+#include "cli/cli_files.h"
 #include "cli/command.h"
 #include "cli/device_session.h"
+#include "model/messung_info.h"
 #include "platform/dialogs.h"
+#include "publish/pg_reader.h"
 #include "publish/pg_writer.h"
 #include "station/service_notify.h"
 #include "station/station.h"
@@ -74,7 +77,55 @@ int station(const QStringList& args) {
     return kExitOk;
 }
 
+// A run from the database as a measurement file. The database is the one --conninfo or a
+// station's --config names; without either, libpq's environment (PGHOST, PGDATABASE, ...).
+int dbExport(const QStringList& args) {
+    QStringList positional;
+    QString conninfo;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if ((a == QLatin1String("--conninfo") || a == QLatin1String("--config")) &&
+            i + 1 < args.size()) {
+            if (a == QLatin1String("--conninfo")) {
+                conninfo = args.at(++i);
+            } else {
+                QString problem;
+                const auto config = StationConfig::Read(args.at(++i), &problem);
+                if (!config) {
+                    std::fprintf(stderr, "%s\n", qPrintable(problem));
+                    return kExitUsage;
+                }
+                conninfo = config->conninfo;
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return UsageError(CliTr("Unbekannte Option \"%1\".").arg(a));
+        } else {
+            positional << a;
+        }
+    }
+    if (positional.size() != 2) return UsageError();
+    const QString out = positional.at(1);
+    TMessungInfo m;
+    QString problem;
+    int skipped = 0;
+    if (!ReadStationRun(conninfo, positional.at(0), m, &problem, &skipped)) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return kExitFailed;
+    }
+    if (skipped > 0)
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(CliTr("%1 Zeilen ohne alle Werte wurden ausgelassen.").arg(skipped)));
+    ConsoleDialogs console;
+    DialogsScope scope(console);
+    if (const int written = SaveMeasurementAs(m, out); written != kExitOk) return written;
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(CliTr("%1 Zeilen in \"%2\" gespeichert.").arg(m.RowCount()).arg(out)));
+    return kExitOk;
+}
+
 int db(const QStringList& args) {
+    if (args.size() >= 1 && args.first() == QLatin1String("export")) return dbExport(args.mid(1));
     if (args.size() != 2 || args.first() != QLatin1String("init")) return UsageError();
     QString problem;
     if (!PgWriter::InitSchema(args.at(1), &problem)) {
@@ -92,7 +143,13 @@ const CommandRegistration stationCommand(
                        "betreibt eine Station: Logger in Dateien, an MQTT und PostgreSQL"),
      station});
 const CommandRegistration dbCommand(
-    {"db", QT_TRANSLATE_NOOP("zoltctl", "init VERBINDUNG"),
-     QT_TRANSLATE_NOOP("zoltctl", "legt die Tabellen der Stationen in PostgreSQL an"), db});
+    {"db",
+     QT_TRANSLATE_NOOP(
+         "zoltctl",
+         "init VERBINDUNG | export LAUF AUS [--conninfo VERBINDUNG | --config KONFIGURATION]"),
+     QT_TRANSLATE_NOOP("zoltctl",
+                       "legt die Tabellen der Stationen in PostgreSQL an; schreibt "
+                       "einen Lauf aus der Datenbank als Messung (AUS .zolt/.txt/.json)"),
+     db});
 
 } // namespace

@@ -171,11 +171,13 @@ void MqttPublisher::Stop(int waitMs) {
 void MqttPublisher::PublishRow(quint64 key, const QString& topic, const QByteArray& payload) {
     QMutexLocker locker(&lock_);
     queue_.push_back({key, true, false, topic.toUtf8(), payload});
+    SendQueuedLocked();
 }
 
 void MqttPublisher::PublishOther(const QString& topic, const QByteArray& payload, bool retain) {
     QMutexLocker locker(&lock_);
     queue_.push_back({0, false, retain, topic.toUtf8(), payload});
+    SendQueuedLocked();
 }
 
 bool MqttPublisher::Connected() const {
@@ -203,6 +205,23 @@ QString MqttPublisher::LastProblem() const {
     return problem_;
 }
 
+void MqttPublisher::SendQueuedLocked() {
+    while (connected_ && client_ && !queue_.empty() &&
+           static_cast<int>(inFlight_.size()) < kWindow) {
+        Message& m = queue_.front();
+        int mid = 0;
+        const int rc = mosquitto_publish(client_, &mid, m.topic.constData(), m.payload.size(),
+                                         m.payload.constData(), settings_.qos, m.retain);
+        if (rc != MOSQ_ERR_SUCCESS) break; // connection lost meanwhile: stays queued
+        inFlight_[mid] = m.row;
+        if (m.row) {
+            rowIndexOfMid_[mid] = rowOrderBase_ + rowOrder_.size();
+            rowOrder_.emplace_back(m.key, false);
+        }
+        queue_.pop_front();
+    }
+}
+
 void MqttPublisher::Pump() {
     bool changed = false;
     bool nowConnected = false;
@@ -212,20 +231,7 @@ void MqttPublisher::Pump() {
         nowConnected = connected_;
         changed = connected_ != wasConnected_;
         wasConnected_ = connected_;
-        while (connected_ && client_ && !queue_.empty() &&
-               static_cast<int>(inFlight_.size()) < kWindow) {
-            Message& m = queue_.front();
-            int mid = 0;
-            const int rc = mosquitto_publish(client_, &mid, m.topic.constData(), m.payload.size(),
-                                             m.payload.constData(), settings_.qos, m.retain);
-            if (rc != MOSQ_ERR_SUCCESS) break; // connection lost meanwhile: stays queued
-            inFlight_[mid] = m.row;
-            if (m.row) {
-                rowIndexOfMid_[mid] = rowOrderBase_ + rowOrder_.size();
-                rowOrder_.emplace_back(m.key, false);
-            }
-            queue_.pop_front();
-        }
+        SendQueuedLocked();
         if (delivered_ != announced_) {
             announced_ = delivered_;
             announce = delivered_;
@@ -248,6 +254,7 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int rc) {
     static const QByteArray online("online");
     mosquitto_publish(client, nullptr, me->statusTopic_.constData(), online.size(),
                       online.constData(), 1, true);
+    me->SendQueuedLocked();
 }
 
 void MqttPublisher::OnDisconnect(mosquitto*, void* self, int rc) {
@@ -261,15 +268,17 @@ void MqttPublisher::OnPublish(mosquitto*, void* self, int mid) {
     auto* me = static_cast<MqttPublisher*>(self);
     QMutexLocker locker(&me->lock_);
     me->inFlight_.erase(mid);
-    const auto index = me->rowIndexOfMid_.find(mid);
-    if (index == me->rowIndexOfMid_.end()) return;
-    me->rowOrder_[index->second - me->rowOrderBase_].second = true;
-    me->rowIndexOfMid_.erase(index);
-    const auto before = me->delivered_;
-    while (!me->rowOrder_.empty() && me->rowOrder_.front().second) {
-        me->delivered_ = me->rowOrder_.front().first;
-        me->rowOrder_.pop_front();
-        ++me->rowOrderBase_;
+    if (const auto index = me->rowIndexOfMid_.find(mid); index != me->rowIndexOfMid_.end()) {
+        me->rowOrder_[index->second - me->rowOrderBase_].second = true;
+        me->rowIndexOfMid_.erase(index);
+        const auto before = me->delivered_;
+        while (!me->rowOrder_.empty() && me->rowOrder_.front().second) {
+            me->delivered_ = me->rowOrder_.front().first;
+            me->rowOrder_.pop_front();
+            ++me->rowOrderBase_;
+        }
+        if (me->hook_ && me->delivered_ != before) me->hook_(*me->delivered_);
     }
-    if (me->hook_ && me->delivered_ != before) me->hook_(*me->delivered_);
+    // The window has room again: the next ones go at once, not with the next tick.
+    me->SendQueuedLocked();
 }

@@ -80,7 +80,10 @@ private:
     static void OnDisconnect(mosquitto* client, void* self, int rc);
     static void OnPublish(mosquitto* client, void* self, int mid);
     void ForgetEarlierSession(const QByteArray& id);
-    // Hands queued messages to the library while connected, a window at a time.
+    // Hands queued messages to the library while connected, a window at a time (lock_
+    // held; from either thread: the owner's, or the network thread after an acknowledgement).
+    void SendQueuedLocked();
+    // The owner's tick: sends what waits and tells of the connection and the delivery.
     void Pump();
 
     MqttSettings settings_;

@@ -182,7 +182,12 @@ void PgWriter::BeginRun(const RunInfo& info) {
 
 void PgWriter::AppendRow(const QString& run, const PublishedRow& row) {
     QMutexLocker locker(&lock_);
-    runs_[run].rows.push_back(row);
+    std::deque<PublishedRow>& rows = runs_[run].rows;
+    rows.push_back(row);
+    // A full batch goes at once (a burst, catching up); the rest with the next tick.
+    if (rows.size() % kBatchRows == 0 && thread_->isRunning())
+        QMetaObject::invokeMethod(
+            timer_, [this] { Flush(); }, Qt::QueuedConnection);
 }
 
 void PgWriter::Alarm(const QString& run, const AlarmEvent& alarm) {

@@ -109,3 +109,39 @@ QString TopicLevel(const QString& name) {
     }
     return level.isEmpty() ? QStringLiteral("_") : level;
 }
+
+std::pair<QString, QByteArray> DiscoveryMessage(const RunInfo& run, int channel,
+                                                const QString& topic) {
+    // Home Assistant takes letters, digits, "_" and "-" in its ids.
+    QString device = QStringLiteral("zolt_%1_%2").arg(run.station, run.logger);
+    for (QChar& c : device) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    const QString id = QStringLiteral("%1_%2").arg(device).arg(channel + 1);
+    const QString name = run.channels.value(channel, QString::number(channel + 1));
+    QString key = name;
+    key.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    QByteArray out = "{\"name\":";
+    appendString(out, name);
+    out += ",\"unique_id\":";
+    appendString(out, id);
+    out += ",\"state_topic\":";
+    appendString(out, topic + QStringLiteral("/rows"));
+    out += ",\"value_template\":";
+    appendString(out, QStringLiteral("{{ value_json['values'][\"%1\"] }}").arg(key));
+    out += ",\"unit_of_measurement\":\"\xC2\xB0"
+           "C\",\"device_class\":\"temperature\","
+           "\"state_class\":\"measurement\",\"availability_topic\":";
+    appendString(out, topic + QStringLiteral("/status"));
+    out += ",\"payload_available\":\"online\",\"payload_not_available\":\"offline\","
+           "\"device\":{\"identifiers\":[";
+    appendString(out, device);
+    out += "],\"name\":";
+    appendString(out, run.station + QLatin1Char(' ') + run.logger);
+    out += ",\"model\":";
+    appendString(out, run.model);
+    out += "}}";
+    return {QStringLiteral("homeassistant/sensor/%1/config").arg(id), out};
+}

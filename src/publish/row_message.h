@@ -50,6 +50,10 @@ QString RowTimeText(const RunInfo& run, quint32 ms);
 QString IsoTimeText(const QDateTime& at);
 // "21.5" from 215: tenths as a decimal number with a point, as JSON wants it.
 QByteArray TenthsText(qint32 tenths);
+// Home Assistant's discovery message for channel `channel` of a logger whose rows and status
+// are under `topic`: its topic (homeassistant/sensor/<id>/config) and its JSON.
+std::pair<QString, QByteArray> DiscoveryMessage(const RunInfo& run, int channel,
+                                                const QString& topic);
 // A topic level from a name: MQTT's wildcards and separators ("+", "#", "/") and blanks
 // become "_", so a channel or logger name can never address other topics.
 QString TopicLevel(const QString& name);

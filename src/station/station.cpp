@@ -225,6 +225,12 @@ bool Station::StartRun(QString* problem) {
     runOfKey_[box.runKey] = run_;
     if (Delivering()) WriteOutbox(run_);
     if (pg_) pg_->BeginRun(box.info);
+    if (mqtt_ && config_.homeAssistant) {
+        for (int c = 0; c < box.info.channels.size(); ++c) {
+            const auto [topic, payload] = DiscoveryMessage(box.info, c, topic_);
+            mqtt_->PublishOther(topic, payload, true);
+        }
+    }
     emit log(tr("Lauf %1 begonnen.").arg(run_));
     emit statusChanged();
     return true;

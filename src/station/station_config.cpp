@@ -19,6 +19,21 @@ bool toInt(const QString& text, int low, int high, int* out) {
     return true;
 }
 
+bool toBool(const QString& text, bool* out) {
+    const QString t = text.toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("1") ||
+        t == QLatin1String("on")) {
+        *out = true;
+        return true;
+    }
+    if (t == QLatin1String("false") || t == QLatin1String("no") || t == QLatin1String("0") ||
+        t == QLatin1String("off")) {
+        *out = false;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString StationConfig::TopicOf(const StationLogger& logger) const {
@@ -127,6 +142,8 @@ std::optional<StationConfig> StationConfig::Parse(const QString& text, const QSt
                 m.caFile = pathOf(value);
             } else if (key == QLatin1String("qos")) {
                 if (!toInt(value, 1, 2, &m.qos)) return bad(tr("1 oder 2"));
+            } else if (key == QLatin1String("homeassistant")) {
+                if (!toBool(value, &config.homeAssistant)) return bad(tr("true oder false"));
             } else if (key == QLatin1String("topic")) {
                 if (value.isEmpty() || value.contains(QLatin1Char('#')) ||
                     value.contains(QLatin1Char('+')))

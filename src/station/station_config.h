@@ -33,6 +33,8 @@ public:
     int rotateRows = 0;
     std::optional<MqttSettings> mqtt;
     QString topic = QStringLiteral("zolt/{station}/{logger}");
+    // Home Assistant's MQTT discovery: each channel appears there as a temperature sensor.
+    bool homeAssistant = false;
     QString conninfo; // PostgreSQL; empty: no database
     std::vector<StationLogger> loggers;
 

@@ -1,5 +1,6 @@
 #include "publish/row_message.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
@@ -65,4 +66,18 @@ TEST(RowMessage, TopicLevelsCannotReachOtherTopics) {
         {"Ofen 1", "Ofen_1"}, {"a/b", "a_b"}, {"#", "_"}, {"+x", "_x"}, {"  ", "_"}};
     for (const auto& [name, level] : cases)
         EXPECT_EQ(TopicLevel(QString::fromUtf8(name)), QString::fromUtf8(level)) << name;
+}
+
+TEST(RowMessage, DiscoveryMakesEachChannelASensorOfItsRows) {
+    const auto [topic, json] = DiscoveryMessage(berlinRun(), 1, QStringLiteral("zolt/H/O"));
+    EXPECT_EQ(topic, QStringLiteral("homeassistant/sensor/zolt_Halle__3__Ofen_2/config"));
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    EXPECT_EQ(o["name"].toString(), QStringLiteral("Tür"));
+    EXPECT_EQ(o["state_topic"].toString(), QStringLiteral("zolt/H/O/rows"));
+    EXPECT_EQ(o["availability_topic"].toString(), QStringLiteral("zolt/H/O/status"));
+    EXPECT_EQ(o["value_template"].toString(),
+              QStringLiteral("{{ value_json['values'][\"Tür\"] }}"));
+    EXPECT_EQ(o["unit_of_measurement"].toString(), QStringLiteral("°C"));
+    EXPECT_EQ(o["device"].toObject()["identifiers"].toArray().first().toString(),
+              QStringLiteral("zolt_Halle__3__Ofen"));
 }

@@ -19,6 +19,7 @@ host = broker.local
 port = 8883
 user = station
 qos = 2
+homeassistant = yes
 
 [database]
 conninfo = host=/run/postgresql dbname=zolt
@@ -43,6 +44,7 @@ TEST(StationConfig, ReadsEverySettingAndResolvesPathsBesideTheFile) {
     EXPECT_EQ(c->mqtt->host, QStringLiteral("broker.local"));
     EXPECT_EQ(c->mqtt->port, 8883);
     EXPECT_EQ(c->mqtt->qos, 2);
+    EXPECT_TRUE(c->homeAssistant);
     EXPECT_EQ(c->conninfo, QStringLiteral("host=/run/postgresql dbname=zolt"));
     ASSERT_EQ(c->loggers.size(), 1u);
     const StationLogger& l = c->loggers.front();

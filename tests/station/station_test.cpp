@@ -36,6 +36,20 @@ RunTimes fileRows(const QString& folder) {
     return runs;
 }
 
+// Every row of a measurement file: time and values.
+std::vector<TDataRow> rowsOf(const QString& path) {
+    TMessungInfo m;
+    QFile file(path);
+    std::vector<TDataRow> rows;
+    if (!file.open(QIODevice::ReadOnly) || !ReadMessungFile(file, m).ok()) return rows;
+    for (int r = 0; r < m.RowCount(); ++r) {
+        TDataRow row = m.GetRow(r);
+        row.pop_back(); // the measured flag
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 } // namespace
 
 // A station measures from the simulated serial logger into files in rotation, delivers to a
@@ -133,4 +147,20 @@ TEST(Station, OutagesAndAKillLoseNoRowAndDoubleNone) {
         published[o["run"].toString()].push_back(static_cast<quint32>(o["ms"].toInteger()));
     }
     EXPECT_EQ(published, runs);
+
+    // A run written back from the database is the station's file, value for value.
+    const QString run = runs.begin()->first;
+    const QString exported = dir.filePath("exported.zolt");
+    QProcess exporter;
+    exporter.setProcessChannelMode(QProcess::MergedChannels);
+    exporter.start(zoltctl, {"db", "export", run, exported, "--config", config});
+    ASSERT_TRUE(exporter.waitForFinished(20000));
+    EXPECT_EQ(exporter.exitCode(), 0) << exporter.readAll().toStdString();
+    const auto back = rowsOf(exported);
+    EXPECT_FALSE(back.empty());
+    EXPECT_EQ(back, rowsOf(QDir(folder).filePath(run + ".zolt")));
+    exporter.start(zoltctl, {"db", "export", "Halle_nichts", exported, "--config", config});
+    ASSERT_TRUE(exporter.waitForFinished(20000));
+    EXPECT_EQ(exporter.exitCode(), 1);
+    EXPECT_TRUE(exporter.readAll().contains("Halle_nichts"));
 }
