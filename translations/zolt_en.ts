@@ -658,6 +658,37 @@ Do you want to continue anyway and discard your changes?</translation>
     </message>
 </context>
 <context>
+    <name>MqttPublisher</name>
+    <message>
+        <source>Die MQTT-Verbindung kann nicht angelegt werden.</source>
+        <translation>The MQTT connection cannot be created.</translation>
+    </message>
+    <message>
+        <source>Die Zertifikatsdatei &quot;%1&quot; kann nicht gelesen werden.</source>
+        <translation>The certificate file &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>TLS kann nicht eingerichtet werden: %1</source>
+        <translation>TLS cannot be set up: %1</translation>
+    </message>
+    <message>
+        <source>Der MQTT-Broker %1:%2 kann nicht angesprochen werden: %3</source>
+        <translation>The MQTT broker %1:%2 cannot be addressed: %3</translation>
+    </message>
+    <message>
+        <source>Der MQTT-Broker %1:%2 ist nicht erreichbar.</source>
+        <translation>The MQTT broker %1:%2 cannot be reached.</translation>
+    </message>
+    <message>
+        <source>Der MQTT-Broker lehnt die Verbindung ab: %1</source>
+        <translation>The MQTT broker refuses the connection: %1</translation>
+    </message>
+    <message>
+        <source>Die Verbindung zum MQTT-Broker ist unterbrochen.</source>
+        <translation>The connection to the MQTT broker is broken.</translation>
+    </message>
+</context>
+<context>
     <name>RangeEditor</name>
     <message>
         <source>Fehler</source>
@@ -1005,6 +1036,255 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>Kein Speicher für die Arbeitsmappe.</source>
         <translation>No memory for the workbook.</translation>
+    </message>
+</context>
+<context>
+    <name>Station</name>
+    <message>
+        <source>Der Ordner &quot;%1&quot; kann nicht beschrieben werden.</source>
+        <translation>The folder &quot;%1&quot; cannot be written.</translation>
+    </message>
+    <message>
+        <source>Die Referenz &quot;%1&quot; kann nicht geladen werden.</source>
+        <translation>The reference &quot;%1&quot; cannot be loaded.</translation>
+    </message>
+    <message>
+        <source>MQTT: verbunden mit %1:%2.</source>
+        <translation>MQTT: connected to %1:%2.</translation>
+    </message>
+    <message>
+        <source>MQTT: %1</source>
+        <translation>MQTT: %1</translation>
+    </message>
+    <message>
+        <source>Datenbank: verbunden.</source>
+        <translation>Database: connected.</translation>
+    </message>
+    <message>
+        <source>Datenbank: %1</source>
+        <translation>Database: %1</translation>
+    </message>
+    <message>
+        <source>Station %1, Logger %2</source>
+        <translation>Station %1, logger %2</translation>
+    </message>
+    <message>
+        <source>Der Logger &quot;%1&quot; startet nicht: %2</source>
+        <translation>The logger &quot;%1&quot; does not start: %2</translation>
+    </message>
+    <message>
+        <source>Lauf %1 begonnen.</source>
+        <translation>Run %1 begun.</translation>
+    </message>
+    <message>
+        <source>Beginn</source>
+        <translation>begin</translation>
+    </message>
+    <message>
+        <source>Ende</source>
+        <translation>end</translation>
+    </message>
+    <message>
+        <source>%1 Zeilen in &quot;%2&quot; gespeichert.</source>
+        <translation>%1 rows saved in &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; kann nicht geschrieben werden; die Messwerte bleiben im Journal.</source>
+        <translation>&quot;%1&quot; cannot be written; the values stay in the journal.</translation>
+    </message>
+    <message>
+        <source>Der Logger &quot;%1&quot; misst nicht mehr; neuer Versuch in %2 s.</source>
+        <translation>The logger &quot;%1&quot; no longer measures; trying again in %2 s.</translation>
+    </message>
+    <message>
+        <source>Das Journal &quot;%1&quot; ist unlesbar: %2</source>
+        <translation>The journal &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; kann nicht geschrieben werden; das Journal &quot;%2&quot; bleibt.</source>
+        <translation>&quot;%1&quot; cannot be written; the journal &quot;%2&quot; stays.</translation>
+    </message>
+    <message>
+        <source>%1 Zeilen aus dem Journal in &quot;%2&quot; gerettet.</source>
+        <translation>%1 rows rescued from the journal into &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; des Laufs fehlt oder ist unlesbar; er wird nicht nachgeliefert.</source>
+        <translation>The run&apos;s file &quot;%1&quot; is missing or unreadable; it is not delivered later.</translation>
+    </message>
+    <message>
+        <source>Lauf %1 wird nachgeliefert.</source>
+        <translation>Run %1 is being delivered late.</translation>
+    </message>
+    <message>
+        <source>%1 Zeilen</source>
+        <translation>%1 rows</translation>
+    </message>
+    <message>
+        <source>MQTT verbunden</source>
+        <translation>MQTT connected</translation>
+    </message>
+    <message>
+        <source>MQTT getrennt</source>
+        <translation>MQTT disconnected</translation>
+    </message>
+    <message>
+        <source>Datenbank verbunden</source>
+        <translation>database connected</translation>
+    </message>
+    <message>
+        <source>Datenbank getrennt</source>
+        <translation>database disconnected</translation>
+    </message>
+    <message>
+        <source>Alarm %1: %2 bei %3 ms, %4 °C</source>
+        <translation>Alarm %1: %2 at %3 ms, %4 °C</translation>
+    </message>
+</context>
+<context>
+    <name>StationConfig</name>
+    <message>
+        <source>Die Konfiguration &quot;%1&quot; kann nicht gelesen werden: %2</source>
+        <translation>The configuration &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>%1, Zeile %2: %3</source>
+        <translation>%1, line %2: %3</translation>
+    </message>
+    <message>
+        <source>&quot;]&quot; fehlt.</source>
+        <translation>&quot;]&quot; is missing.</translation>
+    </message>
+    <message>
+        <source>Der Logger braucht einen Namen.</source>
+        <translation>The logger needs a name.</translation>
+    </message>
+    <message>
+        <source>Der Logger &quot;%1&quot; ist schon genannt.</source>
+        <translation>The logger &quot;%1&quot; is named already.</translation>
+    </message>
+    <message>
+        <source>Unbekannter Abschnitt &quot;[%1]&quot;.</source>
+        <translation>Unknown section &quot;[%1]&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;Schlüssel = Wert&quot; erwartet.</source>
+        <translation>&quot;key = value&quot; expected.</translation>
+    </message>
+    <message>
+        <source>Einstellung vor dem ersten Abschnitt.</source>
+        <translation>Setting before the first section.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist kein gültiger Wert für &quot;%2&quot; (%3).</source>
+        <translation>&quot;%1&quot; is no valid value for &quot;%2&quot; (%3).</translation>
+    </message>
+    <message>
+        <source>Unbekannter Schlüssel &quot;%1&quot; in [%2].</source>
+        <translation>Unknown key &quot;%1&quot; in [%2].</translation>
+    </message>
+    <message>
+        <source>daily oder rows:N mit N von 10 bis 100000000</source>
+        <translation>daily or rows:N with N from 10 to 100000000</translation>
+    </message>
+    <message>
+        <source>ein Rechnername oder eine Adresse</source>
+        <translation>a host name or an address</translation>
+    </message>
+    <message>
+        <source>1 bis 65535</source>
+        <translation>1 to 65535</translation>
+    </message>
+    <message>
+        <source>1 oder 2</source>
+        <translation>1 or 2</translation>
+    </message>
+    <message>
+        <source>ein Thema ohne &quot;#&quot; und &quot;+&quot;</source>
+        <translation>a topic without &quot;#&quot; and &quot;+&quot;</translation>
+    </message>
+    <message>
+        <source>COM1 bis COM6 oder der Pfad eines Geräts</source>
+        <translation>COM1 to COM6 or the path of a device</translation>
+    </message>
+    <message>
+        <source>100 bis 3600000 ms</source>
+        <translation>100 to 3600000 ms</translation>
+    </message>
+    <message>
+        <source>Die Referenz &quot;%1&quot; kann nicht gelesen werden.</source>
+        <translation>The reference &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>UNTEN..OBEN in °C, etwa -25..-15</source>
+        <translation>LOWER..UPPER in °C, e.g. -25..-15</translation>
+    </message>
+    <message>
+        <source>UNTEN kleiner als OBEN, von -200 bis 1800 °C</source>
+        <translation>LOWER less than UPPER, from -200 to 1800 °C</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>[station] name fehlt.</source>
+        <translation>[station] name is missing.</translation>
+    </message>
+    <message>
+        <source>[station] folder fehlt.</source>
+        <translation>[station] folder is missing.</translation>
+    </message>
+    <message>
+        <source>Kein Logger: ein Abschnitt [logger NAME] fehlt.</source>
+        <translation>No logger: a section [logger NAME] is missing.</translation>
+    </message>
+    <message>
+        <source>Der serielle Logger &quot;%1&quot; braucht &quot;port&quot; (Zeile %2).</source>
+        <translation>The serial logger &quot;%1&quot; needs &quot;port&quot; (line %2).</translation>
+    </message>
+    <message>
+        <source>Der Logger &quot;%1&quot; hat &quot;reference&quot; und &quot;band&quot;; nur eines geht (Zeile %2).</source>
+        <translation>The logger &quot;%1&quot; has &quot;reference&quot; and &quot;band&quot;; only one is possible (line %2).</translation>
+    </message>
+    <message>
+        <source>Eine Station betreibt einen Logger; für mehrere Logger startet man eine Station je Logger (mit demselben Stationsnamen).</source>
+        <translation>A station runs one logger; for several loggers start one station per logger (with the same station name).</translation>
+    </message>
+    <message>
+        <source>Die Passwortdatei &quot;%1&quot; fehlt.</source>
+        <translation>The password file &quot;%1&quot; is missing.</translation>
+    </message>
+    <message>
+        <source>Die Passwortdatei &quot;%1&quot; ist für andere lesbar; chmod 600.</source>
+        <translation>The password file &quot;%1&quot; is readable by others; chmod 600.</translation>
+    </message>
+    <message>
+        <source>Die Passwortdatei &quot;%1&quot; kann nicht gelesen werden.</source>
+        <translation>The password file &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>true oder false</source>
+        <translation>true or false</translation>
+    </message>
+</context>
+<context>
+    <name>StationRun</name>
+    <message>
+        <source>Die Datenbank ist nicht erreichbar: %1</source>
+        <translation>The database cannot be reached: %1</translation>
+    </message>
+    <message>
+        <source>Die Datenbank kennt keinen Lauf &quot;%1&quot;.</source>
+        <translation>The database knows no run &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; nennt mehrere Läufe; nehmen Sie die Nummer des Laufs.</source>
+        <translation>&quot;%1&quot; names several runs; use the run&apos;s number.</translation>
+    </message>
+    <message>
+        <source>Station %1, Logger %2 (%3)</source>
+        <translation>Station %1, logger %2 (%3)</translation>
     </message>
 </context>
 <context>
@@ -2718,6 +2998,30 @@ The measurement has been stopped; the values up to then are kept.</translation>
     <message>
         <source>Millisekunden von 100 bis 600000</source>
         <translation>milliseconds from 100 to 600000</translation>
+    </message>
+    <message>
+        <source>KONFIGURATION [--check]</source>
+        <translation>CONFIGURATION [--check]</translation>
+    </message>
+    <message>
+        <source>betreibt eine Station: Logger in Dateien, an MQTT und PostgreSQL</source>
+        <translation>runs a station: a logger into files, to MQTT and PostgreSQL</translation>
+    </message>
+    <message>
+        <source>init VERBINDUNG</source>
+        <translation type="vanished">init CONNECTION</translation>
+    </message>
+    <message>
+        <source>legt die Tabellen der Stationen in PostgreSQL an</source>
+        <translation type="vanished">creates the stations&apos; tables in PostgreSQL</translation>
+    </message>
+    <message>
+        <source>init VERBINDUNG | export LAUF AUS [--conninfo VERBINDUNG | --config KONFIGURATION]</source>
+        <translation>init CONNECTION | export RUN OUT [--conninfo CONNECTION | --config CONFIGURATION]</translation>
+    </message>
+    <message>
+        <source>legt die Tabellen der Stationen in PostgreSQL an; schreibt einen Lauf aus der Datenbank als Messung (AUS .zolt/.txt/.json)</source>
+        <translation>creates the stations&apos; tables in PostgreSQL; writes a run from the database as a measurement (OUT .zolt/.txt/.json)</translation>
     </message>
 </context>
 </TS>

@@ -73,8 +73,10 @@ void TAcquisition::PumpJournal() {
     if (!journal_) return;
     for (const TDataRow& row : rows)
         journal_->Append(row);
+    journalAppended_ += rows.size();
     if (document) journal_->AppendDocument(*document);
     journal_->Tick();
+    if (!journal_->HasPending()) journaledRows_ = journalAppended_;
     if (!journal_->WriteError().isEmpty()) JournalFailed(journal_->WriteError());
 }
 
@@ -124,7 +126,11 @@ void TAcquisition::OpenJournal(quint8 mode) {
     }
     QString error;
     const QString folder = RecoveryFolder();
-    OnJournal([&] { journal_ = RecoveryJournal::Create(folder, header, &error); });
+    OnJournal([&] {
+        journal_ = RecoveryJournal::Create(folder, header, &error);
+        journalAppended_ = 0;
+        journaledRows_ = 0;
+    });
     journalWarned_ = false;
     if (!journal_) {
         // The measurement runs all the same, only unprotected: say so once per acquisition.

@@ -77,6 +77,9 @@ public:
     // up (nullptr when there is none). It outlives the acquisition's end: the rows are in no
     // file yet. Only for use while no acquisition runs.
     RecoveryJournal* Journal() const { return journal_.get(); }
+    // Rows of this acquisition written into its journal file: they survive a killed
+    // process (the disk has them within RecoveryJournal::kSyncMs more).
+    quint64 JournaledRows() const { return journaledRows_; }
     // Rows the device delivered that wait for this object's thread.
     int QueuedRows() const;
     // Hands the queued rows to OnRow now.
@@ -174,4 +177,6 @@ private:
     std::unique_ptr<RecoveryJournal> journal_;
     QTimer* journalTimer_ = nullptr; // lives on the journal thread
     std::atomic<bool> journalWarned_{false};
+    quint64 journalAppended_ = 0; // the journal thread's count of rows handed to the journal
+    std::atomic<quint64> journaledRows_{0};
 };

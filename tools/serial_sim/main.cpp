@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
         cfmakeraw(&tio);
         tcsetattr(master, TCSANOW, &tio);
     }
+    const termios initial = tio;
     std::printf("%s\n", ptsname(master));
     std::fflush(stdout);
 
@@ -172,6 +173,10 @@ int main(int argc, char** argv) {
         }
         if ((pfd.revents & POLLHUP) && !(pfd.revents & POLLIN)) {
             // Nobody has the terminal open: forget the conversation, wait for the next one.
+            // A program that was killed could not restore the line it set; a pseudo
+            // terminal would then refuse the next one its 7 data bits and parity (it reports
+            // 8 bits without parity whatever is set), so the line starts over as it began.
+            if (connected) tcsetattr(master, TCSANOW, &initial);
             connected = false;
             command.clear();
             pending.clear();

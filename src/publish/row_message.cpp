@@ -1,0 +1,147 @@
+#include "publish/row_message.h"
+
+#include <cstdlib>
+
+namespace {
+
+// A JSON string literal (with its quotes).
+void appendString(QByteArray& out, const QString& text) {
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += QByteArray("\\u00") +
+                       QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendHead(QByteArray& out, const RunInfo& run, quint32 ms) {
+    out += "{\"station\":";
+    appendString(out, run.station);
+    out += ",\"logger\":";
+    appendString(out, run.logger);
+    out += ",\"run\":";
+    appendString(out, run.run);
+    out += ",\"time\":";
+    appendString(out, RowTimeText(run, ms));
+    out += ",\"ms\":";
+    out += QByteArray::number(ms);
+}
+
+} // namespace
+
+QByteArray TenthsText(qint32 tenths) {
+    const qint64 magnitude = std::llabs(static_cast<qint64>(tenths));
+    QByteArray text = tenths < 0 ? "-" : "";
+    text += QByteArray::number(magnitude / 10) + '.' + QByteArray::number(magnitude % 10);
+    return text;
+}
+
+QString IsoTimeText(const QDateTime& at) {
+    // toOffsetFromUtc keeps the instant and names the offset the zone has at that moment
+    // (a run across a change of daylight saving time shows both).
+    return at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+QString RowTimeText(const RunInfo& run, quint32 ms) {
+    return IsoTimeText(run.start.addMSecs(ms));
+}
+
+QByteArray RowJson(const RunInfo& run, const PublishedRow& row) {
+    QByteArray out;
+    out.reserve(128 + 24 * static_cast<int>(row.tenths.size()));
+    appendHead(out, run, row.ms);
+    out += ",\"values\":{";
+    for (std::size_t c = 0; c < row.tenths.size(); ++c) {
+        if (c > 0) out += ',';
+        const QString name = c < static_cast<std::size_t>(run.channels.size())
+                                 ? run.channels[static_cast<int>(c)]
+                                 : QStringLiteral("%1").arg(c + 1);
+        appendString(out, name);
+        out += ':';
+        out += row.tenths[c] ? TenthsText(*row.tenths[c]) : QByteArray("null");
+    }
+    out += "}}";
+    return out;
+}
+
+QByteArray AlarmJson(const RunInfo& run, const AlarmEvent& alarm) {
+    QByteArray out;
+    appendHead(out, run, alarm.ms);
+    out += ",\"state\":";
+    out += alarm.begin ? "\"begin\"" : "\"end\"";
+    out += ",\"channel\":";
+    appendString(out, alarm.channel < run.channels.size() ? run.channels[alarm.channel]
+                                                          : QString::number(alarm.channel + 1));
+    out += ",\"value\":" + TenthsText(alarm.tenths);
+    out += ",\"lower\":" + TenthsText(alarm.lowerTenths);
+    out += ",\"upper\":" + TenthsText(alarm.upperTenths);
+    out += '}';
+    return out;
+}
+
+QString TopicLevel(const QString& name) {
+    QString level = name.trimmed();
+    for (QChar& c : level) {
+        if (c == QLatin1Char('+') || c == QLatin1Char('#') || c == QLatin1Char('/') || c.isSpace())
+            c = QLatin1Char('_');
+    }
+    return level.isEmpty() ? QStringLiteral("_") : level;
+}
+
+std::pair<QString, QByteArray> DiscoveryMessage(const RunInfo& run, int channel,
+                                                const QString& topic) {
+    // Home Assistant takes letters, digits, "_" and "-" in its ids.
+    QString device = QStringLiteral("zolt_%1_%2").arg(run.station, run.logger);
+    for (QChar& c : device) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    const QString id = QStringLiteral("%1_%2").arg(device).arg(channel + 1);
+    const QString name = run.channels.value(channel, QString::number(channel + 1));
+    QString key = name;
+    key.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    QByteArray out = "{\"name\":";
+    appendString(out, name);
+    out += ",\"unique_id\":";
+    appendString(out, id);
+    out += ",\"state_topic\":";
+    appendString(out, topic + QStringLiteral("/rows"));
+    out += ",\"value_template\":";
+    appendString(out, QStringLiteral("{{ value_json['values'][\"%1\"] }}").arg(key));
+    out += ",\"unit_of_measurement\":\"\xC2\xB0"
+           "C\",\"device_class\":\"temperature\","
+           "\"state_class\":\"measurement\",\"availability_topic\":";
+    appendString(out, topic + QStringLiteral("/status"));
+    out += ",\"payload_available\":\"online\",\"payload_not_available\":\"offline\","
+           "\"device\":{\"identifiers\":[";
+    appendString(out, device);
+    out += "],\"name\":";
+    appendString(out, run.station + QLatin1Char(' ') + run.logger);
+    out += ",\"model\":";
+    appendString(out, run.model);
+    out += "}}";
+    return {QStringLiteral("homeassistant/sensor/%1/config").arg(id), out};
+}
