@@ -643,21 +643,6 @@ Do you want to continue anyway and discard your changes?</translation>
     </message>
 </context>
 <context>
-    <name>NumberInput</name>
-    <message>
-        <source>%1 bis %2</source>
-        <translation>%1 to %2</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; ist hier keine gültige Zahl. Erlaubt sind ganze Zahlen von %2 bis %3.</source>
-        <translation>&quot;%1&quot; is no valid number here. Allowed are whole numbers from %2 to %3.</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; ist hier keine gültige Zahl. Erlaubt sind Zahlen von %2 bis %3.</source>
-        <translation>&quot;%1&quot; is no valid number here. Allowed are numbers from %2 to %3.</translation>
-    </message>
-</context>
-<context>
     <name>MqttPublisher</name>
     <message>
         <source>Die MQTT-Verbindung kann nicht angelegt werden.</source>
@@ -686,6 +671,21 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>Die Verbindung zum MQTT-Broker ist unterbrochen.</source>
         <translation>The connection to the MQTT broker is broken.</translation>
+    </message>
+</context>
+<context>
+    <name>NumberInput</name>
+    <message>
+        <source>%1 bis %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist hier keine gültige Zahl. Erlaubt sind ganze Zahlen von %2 bis %3.</source>
+        <translation>&quot;%1&quot; is no valid number here. Allowed are whole numbers from %2 to %3.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist hier keine gültige Zahl. Erlaubt sind Zahlen von %2 bis %3.</source>
+        <translation>&quot;%1&quot; is no valid number here. Allowed are numbers from %2 to %3.</translation>
     </message>
 </context>
 <context>
@@ -1285,6 +1285,17 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>Station %1, Logger %2 (%3)</source>
         <translation>Station %1, logger %2 (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>StationWatcher</name>
+    <message>
+        <source>Die MQTT-Verbindung kann nicht angelegt werden.</source>
+        <translation>The MQTT connection cannot be created.</translation>
+    </message>
+    <message>
+        <source>Der MQTT-Broker %1:%2 kann nicht angesprochen werden: %3</source>
+        <translation>The MQTT broker %1:%2 cannot be addressed: %3</translation>
     </message>
 </context>
 <context>
@@ -2189,6 +2200,70 @@ No discards the values, Cancel asks again at the next start.</translation>
 Wollen Sie sie stoppen?</source>
         <translation>The measurement &quot;%1&quot; is still running.
 Do you want to stop it?</translation>
+    </message>
+    <message>
+        <source>Diese Seite zeigt, was die Station misst; sie startet keine eigene Messung.</source>
+        <translation>This page shows what the station measures; it starts no measurement of its own.</translation>
+    </message>
+    <message>
+        <source>Station beobachten…</source>
+        <translation>Watch station…</translation>
+    </message>
+    <message>
+        <source>Station beobachten</source>
+        <translation>Watch station</translation>
+    </message>
+    <message>
+        <source>MQTT-Broker (Rechner oder Rechner:Port):</source>
+        <translation>MQTT broker (host or host:port):</translation>
+    </message>
+    <message>
+        <source>Thema der Station (zolt/STATION/LOGGER):</source>
+        <translation>The station&apos;s topic (zolt/STATION/LOGGER):</translation>
+    </message>
+    <message>
+        <source>PostgreSQL-Verbindung für die früheren Zeilen des Laufs (leer: keine):</source>
+        <translation>PostgreSQL connection for the run&apos;s earlier rows (empty: none):</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist kein Broker: der Port muss von 1 bis 65535 reichen.</source>
+        <translation>&quot;%1&quot; is no broker: the port must be from 1 to 65535.</translation>
+    </message>
+    <message>
+        <source>Das Thema &quot;%1&quot; darf kein &quot;#&quot; und kein &quot;+&quot; enthalten.</source>
+        <translation>The topic &quot;%1&quot; must not contain &quot;#&quot; or &quot;+&quot;.</translation>
+    </message>
+    <message>
+        <source>Station %1</source>
+        <translation>Station %1</translation>
+    </message>
+    <message>
+        <source>Warte auf Zeilen von %1 auf %2:%3 …</source>
+        <translation>Waiting for rows of %1 on %2:%3 …</translation>
+    </message>
+    <message>
+        <source>Station %1, Logger %2</source>
+        <translation>Station %1, logger %2</translation>
+    </message>
+    <message>
+        <source>Alarm: %1 verlässt das Band (%2 °C)</source>
+        <translation>Alarm: %1 leaves the band (%2 °C)</translation>
+    </message>
+    <message>
+        <source>%1 ist wieder im Band</source>
+        <translation>%1 is back in the band</translation>
+    </message>
+    <message>
+        <source>Die Station %1 misst.</source>
+        <translation>The station %1 measures.</translation>
+    </message>
+    <message>
+        <source>Die Station %1 ist nicht erreichbar (%2).</source>
+        <translation>The station %1 cannot be reached (%2).</translation>
+    </message>
+    <message>
+        <source>Die Verbindung zum Broker %1 ist unterbrochen.</source>
+        <translation>The connection to the broker %1 is broken.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,10 @@
 #include "publish/row_message.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -144,4 +149,58 @@ std::pair<QString, QByteArray> DiscoveryMessage(const RunInfo& run, int channel,
     appendString(out, run.model);
     out += "}}";
     return {QStringLiteral("homeassistant/sensor/%1/config").arg(id), out};
+}
+
+std::optional<ReceivedRow> ParseRowJson(const QByteArray& json) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonObject o = doc.object();
+    const QJsonValue ms = o.value(QLatin1String("ms"));
+    const QDateTime at =
+        QDateTime::fromString(o.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
+    if (!ms.isDouble() || ms.toDouble() < 0 || ms.toDouble() > 4294967295.0 || !at.isValid() ||
+        !o.value(QLatin1String("values")).isObject())
+        return std::nullopt;
+    ReceivedRow r;
+    r.run.station = o.value(QLatin1String("station")).toString();
+    r.run.logger = o.value(QLatin1String("logger")).toString();
+    r.run.run = o.value(QLatin1String("run")).toString();
+    r.row.ms = static_cast<quint32>(ms.toDouble());
+    r.run.start = at.addMSecs(-static_cast<qint64>(r.row.ms));
+    // QJsonObject sorts its keys: the channels' order is read from the text itself.
+    const QJsonObject values = o.value(QLatin1String("values")).toObject();
+    const qsizetype open = json.indexOf("\"values\":{");
+    QStringList names;
+    if (open >= 0) {
+        QJsonParseError inner;
+        // Each key in the order written: walk the object's text key by key.
+        qsizetype at = open + 10;
+        while (at < json.size() && json.at(at) != '}') {
+            if (json.at(at) == '"') {
+                qsizetype end = at + 1;
+                while (end < json.size() && json.at(end) != '"')
+                    end += json.at(end) == '\\' ? 2 : 1;
+                const QByteArray quoted = json.mid(at, end - at + 1);
+                const QJsonDocument key = QJsonDocument::fromJson("[" + quoted + "]", &inner);
+                if (inner.error == QJsonParseError::NoError)
+                    names << key.array().first().toString();
+                at = json.indexOf(',', end);
+                if (at < 0) break;
+                ++at;
+                continue;
+            }
+            ++at;
+        }
+    }
+    if (names.size() != values.size()) names = values.keys();
+    for (const QString& name : names) {
+        const QJsonValue v = values.value(name);
+        if (v.isDouble())
+            r.row.tenths.emplace_back(static_cast<qint32>(std::lround(v.toDouble() * 10)));
+        else
+            r.row.tenths.emplace_back(std::nullopt);
+    }
+    r.run.channels = names;
+    return r;
 }

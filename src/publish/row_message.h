@@ -54,6 +54,14 @@ QByteArray TenthsText(qint32 tenths);
 // are under `topic`: its topic (homeassistant/sensor/<id>/config) and its JSON.
 std::pair<QString, QByteArray> DiscoveryMessage(const RunInfo& run, int channel,
                                                 const QString& topic);
+// A row message read back (what RowJson wrote): the run it belongs to, with the run's start
+// (the row's wall-clock time less its milliseconds) and its channels in the message's
+// order. Nothing for a message that is no row.
+struct ReceivedRow {
+    RunInfo run;
+    PublishedRow row;
+};
+std::optional<ReceivedRow> ParseRowJson(const QByteArray& json);
 // A topic level from a name: MQTT's wildcards and separators ("+", "#", "/") and blanks
 // become "_", so a channel or logger name can never address other topics.
 QString TopicLevel(const QString& name);

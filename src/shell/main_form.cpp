@@ -22,9 +22,13 @@
 #include "platform/program_folder.h"
 #include "platform/settings_backend.h"
 #include "platform/window_geometry.h"
+#include "publish/pg_reader.h"
+#include "publish/row_message.h"
+#include "publish/station_watcher.h"
 #include "references/extract_ref_form.h"
 #include "references/referenz_frame.h"
 #include "references/select_ref_form.h"
+#include "session/measurement_session.h"
 #include "settings/global_vars.h"
 #include "shell/help_window.h"
 #include "shell/languages.h"
@@ -40,6 +44,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,6 +87,8 @@ QString measurementState(const TMessungInfo& m) {
     return parts.join(QChar(0x1f));
 }
 const char* const kSavedState = "savedState";
+// The topic of the station a page watches (no property: a page of its own).
+const char* const kWatchedTopic = "watchedTopic";
 
 // Escape typed into a field belongs to the field (it may undo the typing there).
 bool typingIntoField(const QWidget* focus) {
@@ -100,6 +108,7 @@ TMainForm::TMainForm(const Options& options) : FChooseLanguage(options.chooseLan
         FOwnStore = std::make_unique<QSettingsBackend>();
         store = FOwnStore.get();
     }
+    FStore = store;
     auto chooser = [this]() -> std::optional<int> {
         if (Languages::alternativeCount() == 0) return std::nullopt;
         return FChooseLanguage ? FChooseLanguage() : Languages::choose(nullptr);
@@ -148,6 +157,11 @@ TMainForm::~TMainForm() {
 void TMainForm::Start(const QStringList& arguments) {
     Languages::switchTo(FSettings->LocaleID());
     RetranslateUi();
+    // --watch BROKER TOPIC [DATABASE]: a page that watches a station (the station demo).
+    if (arguments.size() >= 3 && arguments.first() == QLatin1String("--watch")) {
+        const QString database = arguments.value(3);
+        if (WatchStation(arguments.at(1), arguments.at(2), database)) return;
+    }
     // A file that cannot be opened has said why; an empty measurement takes its place.
     if (arguments.size() != 1 || !OpenMeasurement(arguments.first()))
         FActions[QStringLiteral("actMeasurementNew")]->trigger();
@@ -230,8 +244,15 @@ void TMainForm::CreateActions() {
          [this] {
              PrepareMemoryMeasurement(*FSettings, ShowTriggerDialog(FSettings->ZoltType(), this));
          }},
-        {"actMeasurementStart", "Messung", 11,
-         page([](TMessungFrame* p) { p->StartMeasurement(); })},
+        {"actMeasurementStart", "Messung", 11, page([](TMessungFrame* p) {
+             // A page that watches a station shows the station's logger; it measures nothing.
+             if (p->property(kWatchedTopic).isValid()) {
+                 dialogs().info(tr("Diese Seite zeigt, was die Station misst; sie startet keine "
+                                   "eigene Messung."));
+                 return;
+             }
+             p->StartMeasurement();
+         })},
         // Stop ends the acquisition of the page in front; a page that does not measure has
         // nothing to stop.
         {"actMeasurementStop", "Messung", 2,
@@ -306,6 +327,7 @@ void TMainForm::CreateMenus() {
     QMenu* fileOpen = addMenu(file, "menuFileOpen");
     addItem(fileOpen, "menuFileOpenMeasurement", exec("actMeasurementOpen"));
     addItem(fileOpen, "menuFileOpenRef", exec("actRefOpen"));
+    addItem(file, "menuFileWatchStation", [this] { WatchStation(); });
     addItem(file, "menuFileClose", [this] { Routed("actMeasurementClose", "actRefClose"); });
     file->addSeparator();
     addItem(file, "menuFileSave", [this] { Routed("actMeasurementSave", "actRefSave"); });
@@ -410,6 +432,7 @@ void TMainForm::RetranslateUi() {
         {"menuFileNewRef", tr("Referenz")},
         {"menuFileOpenMeasurement", tr("Messung")},
         {"menuFileOpenRef", tr("Referenz")},
+        {"menuFileWatchStation", tr("Station beobachten…")},
         {"menuFileClose", tr("Schließen")},
         {"menuFileSave", tr("Speichern")},
         {"menuFileSaveAs", tr("Speichern als")},
@@ -560,6 +583,135 @@ std::optional<std::pair<int, QString>> TMainForm::ChooseExtraction(const QString
 std::pair<RefChoice, int> TMainForm::ChooseReference(const QVector<RefPageEntry>& entries,
                                                      QWidget* parent) {
     return RunSelectRefForm(entries, parent);
+}
+
+TMessungFrame* TMainForm::WatchStation(QString broker, QString topic, QString conninfo) {
+    const QString settingsGroup = QStringLiteral("Station");
+    if (broker.isEmpty()) {
+        const auto answer = dialogs().inputText(
+            tr("Station beobachten"), tr("MQTT-Broker (Rechner oder Rechner:Port):"),
+            FStore->readString(SettingsBackend::Scope::User, settingsGroup + "/Broker")
+                .value_or(QStringLiteral("127.0.0.1:1883")),
+            false);
+        if (!answer || answer->trimmed().isEmpty()) return nullptr;
+        broker = answer->trimmed();
+        const auto topicAnswer = dialogs().inputText(
+            tr("Station beobachten"), tr("Thema der Station (zolt/STATION/LOGGER):"),
+            FStore->readString(SettingsBackend::Scope::User, settingsGroup + "/Topic")
+                .value_or(QStringLiteral("zolt/")),
+            false);
+        if (!topicAnswer || topicAnswer->trimmed().isEmpty()) return nullptr;
+        topic = topicAnswer->trimmed();
+        const auto dbAnswer = dialogs().inputText(
+            tr("Station beobachten"),
+            tr("PostgreSQL-Verbindung für die früheren Zeilen des Laufs (leer: keine):"),
+            FStore->readString(SettingsBackend::Scope::User, settingsGroup + "/Database")
+                .value_or(QString()),
+            false);
+        if (!dbAnswer) return nullptr;
+        conninfo = dbAnswer->trimmed();
+        FStore->writeString(SettingsBackend::Scope::User, settingsGroup + "/Broker", broker);
+        FStore->writeString(SettingsBackend::Scope::User, settingsGroup + "/Topic", topic);
+        FStore->writeString(SettingsBackend::Scope::User, settingsGroup + "/Database", conninfo);
+    }
+    while (topic.endsWith(QLatin1Char('/')))
+        topic.chop(1);
+    QString host = broker;
+    int port = 1883;
+    if (const qsizetype colon = broker.lastIndexOf(QLatin1Char(':')); colon > 0) {
+        bool ok = false;
+        port = broker.mid(colon + 1).toInt(&ok);
+        if (!ok || port < 1 || port > 65535) {
+            dialogs().error(
+                tr("\"%1\" ist kein Broker: der Port muss von 1 bis 65535 reichen.").arg(broker));
+            return nullptr;
+        }
+        host = broker.left(colon);
+    }
+    if (topic.contains(QLatin1Char('#')) || topic.contains(QLatin1Char('+'))) {
+        dialogs().error(
+            tr("Das Thema \"%1\" darf kein \"#\" und kein \"+\" enthalten.").arg(topic));
+        return nullptr;
+    }
+    TMessungFrame* view = NewMeasurementPage();
+    view->setProperty(kWatchedTopic, topic);
+    pctrlMain->setTabText(pctrlMain->currentIndex(), tr("Station %1").arg(topic));
+    auto* watcher = new StationWatcher(host, port, topic, view);
+    QString problem;
+    if (!watcher->Start(&problem)) {
+        dialogs().error(problem);
+        CloseActiveTab();
+        return nullptr;
+    }
+    view->SetStatusText(tr("Warte auf Zeilen von %1 auf %2:%3 …").arg(topic, host).arg(port));
+    // The run the page shows; a new one (the station's next file) starts the page over.
+    auto run = std::make_shared<QString>();
+    connect(
+        watcher, &StationWatcher::rowMessage, view,
+        [this, view, run, conninfo](const QByteArray& json) {
+            const auto received = ParseRowJson(json);
+            if (!received) return;
+            TMessungInfo& m = view->Measurement();
+            if (received->run.run != *run) {
+                *run = received->run.run;
+                view->ClearMeasurement();
+                const QStringList& names = received->run.channels;
+                m.SetChannelCount(static_cast<int>(names.size()));
+                for (int c = 0; c < names.size(); ++c) {
+                    m.GetChannel(c)->Name = names[c];
+                    m.GetChannel(c)->DeviceChannel = static_cast<quint16>(c + 1);
+                }
+                m.StartTime = toOleDate(received->run.start.toLocalTime());
+                m.Title = *run;
+                m.User = received->run.station;
+                m.Description =
+                    tr("Station %1, Logger %2").arg(received->run.station, received->run.logger);
+                view->session().ResetChannelColors();
+                // As when a logger starts: the curves, the list and the legend take the channels.
+                Q_EMIT view->session().channelsChanged();
+                // What the station measured of this run before the page came.
+                if (!conninfo.isEmpty()) {
+                    TMessungInfo earlier;
+                    QString problem;
+                    int skipped = 0;
+                    if (ReadStationRun(conninfo, *run, earlier, &problem, &skipped)) {
+                        for (int r = 0; r < earlier.RowCount(); ++r) {
+                            TDataRow row = earlier.GetRow(r);
+                            if (row[0] >= received->row.ms) break;
+                            row.pop_back();
+                            view->HandleDataRow(row);
+                        }
+                    } else {
+                        view->SetStatusText(problem);
+                    }
+                }
+            }
+            TDataRow row{received->row.ms};
+            for (const auto& value : received->row.tenths)
+                row.push_back(ValueCell(value.value_or(0)));
+            if (m.RowCount() > 0 && m.GetTime(m.RowCount() - 1) >= row[0]) return; // already here
+            view->HandleDataRow(row);
+        });
+    connect(watcher, &StationWatcher::alarmMessage, view, [view](const QByteArray& json) {
+        const QJsonObject o = QJsonDocument::fromJson(json).object();
+        view->SetStatusText(
+            o.value(QLatin1String("state")).toString() == QLatin1String("begin")
+                ? tr("Alarm: %1 verlässt das Band (%2 °C)")
+                      .arg(o.value(QLatin1String("channel")).toString())
+                      .arg(QLocale().toString(o.value(QLatin1String("value")).toDouble(), 'f', 1))
+                : tr("%1 ist wieder im Band").arg(o.value(QLatin1String("channel")).toString()));
+    });
+    connect(watcher, &StationWatcher::statusMessage, view, [view, topic](const QString& status) {
+        view->SetStatusText(
+            status == QLatin1String("online")
+                ? tr("Die Station %1 misst.").arg(topic)
+                : tr("Die Station %1 ist nicht erreichbar (%2).").arg(topic, status));
+    });
+    connect(watcher, &StationWatcher::connectedChanged, view, [view, host](bool on) {
+        if (!on)
+            view->SetStatusText(tr("Die Verbindung zum Broker %1 ist unterbrochen.").arg(host));
+    });
+    return view;
 }
 
 TMessungFrame* TMainForm::NewMeasurementPage() {

@@ -56,6 +56,12 @@ public:
     TMessungFrame* ActiveMeasurementPage() const;
     TReferenzFrame* ActiveReferencePage() const;
     TMessungFrame* NewMeasurementPage();
+    // "Station beobachten…": a read-only page that fills with the rows a station publishes
+    // under `topic` on the broker at `broker` ("host" or "host:port"), with the current
+    // run's earlier rows from the database where `conninfo` names one. Asks for what is
+    // empty; nullptr when the user cancels or the broker cannot be addressed.
+    TMessungFrame* WatchStation(QString broker = QString(), QString topic = QString(),
+                                QString conninfo = QString());
     TReferenzFrame* NewReferencePage();
     bool OpenMeasurement(const QString& fileName);
     bool OpenReference(const QString& fileName);
@@ -101,6 +107,7 @@ private:
     void SetTitle();
 
     std::unique_ptr<SettingsBackend> FOwnStore;
+    SettingsBackend* FStore = nullptr; // the store in use (FOwnStore or the one given)
     std::unique_ptr<TGlobalVars> FSettings;
     std::function<std::optional<int>()> FChooseLanguage;
     QTabWidget* pctrlMain = nullptr;

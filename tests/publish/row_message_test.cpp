@@ -81,3 +81,22 @@ TEST(RowMessage, DiscoveryMakesEachChannelASensorOfItsRows) {
     EXPECT_EQ(o["device"].toObject()["identifiers"].toArray().first().toString(),
               QStringLiteral("zolt_Halle__3__Ofen"));
 }
+
+// What the watching page reads is what the station wrote: run, start, channels in their
+// order (not the alphabet's), values and a missing one.
+TEST(RowMessage, ARowReadBackIsTheRowWritten) {
+    RunInfo run = berlinRun();
+    run.channels = {QStringLiteral("Zone 2"), QStringLiteral("Zone 10"),
+                    QStringLiteral("A, \"B\"")};
+    const PublishedRow written{1500, {-187, std::nullopt, 12345}};
+    const auto read = ParseRowJson(RowJson(run, written));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->run.run, run.run);
+    EXPECT_EQ(read->run.station, run.station);
+    EXPECT_EQ(read->run.channels, run.channels);
+    EXPECT_EQ(read->run.start.toMSecsSinceEpoch(), run.start.toMSecsSinceEpoch());
+    EXPECT_EQ(read->row.ms, written.ms);
+    EXPECT_EQ(read->row.tenths, written.tenths);
+    for (const char* bad : {"", "[]", "{\"ms\":-1}", "{\"ms\":1,\"time\":\"x\",\"values\":{}}"})
+        EXPECT_FALSE(ParseRowJson(bad)) << bad;
+}
