@@ -88,3 +88,23 @@ TEST(SettingsStore, MachineWideStoreIsForItsOwnerOnly) {
         if (c.before) EXPECT_EQ(again.readInt(SettingsBackend::Scope::System, "Other"), 1);
     }
 }
+
+// Files of lines ("User.txt"): any line break, the code page's own characters, and what is
+// saved reads back as the same lines.
+TEST(Win1252, LinesOfAFileReadAsTheyWereSaved) {
+    struct Case {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"Meier\r\nSchulz\nWolf", {"Meier", "Schulz", "Wolf"}},
+        {"Meier\rSchulz\r", {"Meier", "Schulz"}},
+        {"a\r\r\nb\n\n", {"a", "", "b", ""}},
+        {"\x80uro \x8aimek \xfc", {QString::fromUtf8("\u20acuro \u0160imek \u00fc")}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LinesFromWin1252(c.bytes), c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(LinesFromWin1252(LinesToWin1252(c.lines)), c.lines) << c.bytes.toStdString();
+    }
+}
