@@ -777,6 +777,26 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Die Vorlage &quot;%1&quot; kann nicht gespeichert werden: %2</source>
         <translation>The template &quot;%1&quot; cannot be saved: %2</translation>
     </message>
+    <message>
+        <source>Speichern &amp;unter...</source>
+        <translation>Save &amp;as...</translation>
+    </message>
+    <message>
+        <source>Die installierte Vorlage bleibt unverändert. Ihre Änderungen stehen in &quot;%1&quot;; diese Vorlage wird ab jetzt an ihrer Stelle verwendet.</source>
+        <translation>The installed template stays unchanged. Your changes are in &quot;%1&quot;; this template is used in its place from now on.</translation>
+    </message>
+    <message>
+        <source>Listenvorlage (*.lst);;Alle Dateien (*)</source>
+        <translation>List template (*.lst);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Formularvorlage (*.crd);;Alle Dateien (*)</source>
+        <translation>Form template (*.crd);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Vorlage speichern unter</source>
+        <translation>Save template as</translation>
+    </message>
 </context>
 <context>
     <name>ReportEngine</name>
@@ -1505,7 +1525,7 @@ Do you want to append the new definitions to the existing list?</translation>
     </message>
     <message>
         <source>Die Schnittstelle %1 wird von der laufenden Messung benutzt. Stoppen Sie zuerst die Messung, um die Uhr des Zolt zu stellen.</source>
-        <translation>The port %1 is used by the running measurement. Stop the measurement first to set the Zolt's clock.</translation>
+        <translation>The port %1 is used by the running measurement. Stop the measurement first to set the Zolt&apos;s clock.</translation>
     </message>
 </context>
 <context>
