@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,14 @@ double msSince(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
 
-// A day at 100 ms: the cost per row over the first and the last 20,000 rows (around
-// 10,000 and 864,000 rows), and one
-// redraw of the visible window at the end; with the chart shown (argument 0) and with the
-// value list shown (argument 1). Events are handled every 100 rows, as between rows
-// arriving from a device, so the list's batched updates and queued redraws take place.
+// A day at 100 ms: the cost per row at the start (20,000 rows once the page is laid out
+// and drawn for the first time, from row 2,000 on) and at the end (the last 20,000 rows, near
+// 864,000), each the median over chunks of 100 rows, and one redraw of the visible window at
+// the end; with the chart shown (argument 0) and with the value list shown (argument 1).
+// Events are handled after every chunk, as between rows arriving from a device, so the
+// list's batched updates and queued redraws take place and count with their chunk.
 void BM_HandleDataRowDay(benchmark::State& state) {
-    const int rows = 864000, probe = 20000;
+    const int rows = 864000, probe = 20000, warmUp = 2000, chunk = 100;
     for (auto _ : state) {
         PageHost host;
         TMessungFrame frame(host);
@@ -48,22 +50,31 @@ void BM_HandleDataRowDay(benchmark::State& state) {
         frame.show();
         bench::SetUpChannels(frame);
         if (state.range(0) == 1) frame.pages()->setCurrentIndex(1);
+        std::vector<double> first, last;
         QElapsedTimer t;
-        double first = 0, last = 0;
         t.start();
         for (int r = 0; r < rows; ++r) {
-            if (r == probe) first = msSince(t);
-            if (r == rows - probe) t.restart();
             frame.HandleDataRow(bench::DeviceRow(r, 100));
-            if (r % 100 == 99) QCoreApplication::processEvents();
+            if (r % chunk != chunk - 1) continue;
+            QCoreApplication::processEvents();
+            const double ms = msSince(t);
+            if (r >= warmUp && r < warmUp + probe) first.push_back(ms);
+            if (r >= rows - probe) last.push_back(ms);
+            t.restart();
         }
-        last = msSince(t);
         t.restart();
         frame.chart()->replot();
         const double replot = msSince(t);
-        state.counters["us_per_row_start"] = first * 1000 / probe;
-        state.counters["us_per_row_end"] = last * 1000 / probe;
-        state.counters["end_vs_start"] = last / first;
+        const double start = Median(first), end = Median(last);
+        state.counters["us_per_row_start"] = start * 1000 / chunk;
+        state.counters["us_per_row_end"] = end * 1000 / chunk;
+        state.counters["end_vs_start"] = end / start;
+        // The means keep what a median leaves out: the chunks with a redraw or a regrouping.
+        const auto mean = [](const std::vector<double>& v) {
+            return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / v.size();
+        };
+        state.counters["us_per_row_start_mean"] = mean(first) * 1000 / chunk;
+        state.counters["us_per_row_end_mean"] = mean(last) * 1000 / chunk;
         state.counters["replot_ms_end"] = replot;
     }
 }

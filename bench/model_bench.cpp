@@ -1,5 +1,6 @@
 // Measurement model: appending rows, looking values up, interpolating.
 #include "model/excursions.h"
+#include "model/file_io.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -110,17 +112,44 @@ void BM_Interpolate(benchmark::State& state) {
 }
 BENCHMARK(BM_Interpolate)->Arg(250000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The yardstick: copying a table as large as the interpolated one into fresh memory.
-void BM_MemcpyInterpolatedTable(benchmark::State& state) {
-    const std::size_t bytes = (1000000 + 999999 * 5) * (kChannels + 2) * sizeof(quint32);
-    std::vector<char> src(bytes, 1);
-    for (auto _ : state) {
-        std::vector<char> dst(bytes);
-        std::memcpy(dst.data(), src.data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
-    }
+// Interpolating a million rows against the limit of the same memory traffic: each source row
+// read once and the result written once (the row and its five points) into fresh memory
+// with the page advice the program gives its large tables, and no zero-fill first. The two
+// take turns; the copy of the source for the interpolation is set-up, not timed.
+void BM_InterpolateVsFreshWrite(benchmark::State& state) {
+    TMessungInfo source;
+    fill(source, 1000000);
+    const std::size_t s = static_cast<std::size_t>(source.RowStride());
+    const int points = source.InterpolationPoints;
+    std::size_t resultWords = 0;
+    RunInterleaved(
+        state,
+        [&] {
+            TMessungInfo m;
+            m.Assign(source);
+            const double ms = MillisecondsOf([&] { m.Interpolate(); });
+            resultWords = m.RowTable().size();
+            return ms;
+        },
+        [&] {
+            return MillisecondsOf([&] {
+                const std::size_t words = resultWords;
+                std::unique_ptr<quint32[]> out(new quint32[words]);
+                AdviseHugePages(out.get(), words * sizeof(quint32));
+                quint32* dst = out.get();
+                const quint32* const end = dst + words;
+                for (int r = 0; r < source.RowCount(); ++r) {
+                    const quint32* row = source.RowData(r);
+                    for (int k = 0; k <= points && dst + s <= end; ++k, dst += s)
+                        std::memcpy(dst, row, s * sizeof(quint32));
+                }
+                benchmark::DoNotOptimize(out.get());
+                benchmark::ClobberMemory();
+            });
+        });
+    state.counters["result_MB"] = resultWords * sizeof(quint32) / 1e6;
 }
-BENCHMARK(BM_MemcpyInterpolatedTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterpolateVsFreshWrite)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // Judging a million rows against a band of 100 rows that the curves leave now and then: what
 // showing or changing the reference costs on a long measurement.

@@ -1,6 +1,7 @@
 // Exporting 1,000,000 rows × 8 channels, each beside its baseline in the same run: the
 // workbook against a bare libxlsxwriter constant-memory loop writing the same numbers, the
-// CSV against a std::to_chars + write() loop giving the same bytes. The memory counter is
+// CSV against a std::to_chars + write() loop giving the same bytes from the same integers,
+// the two taking turns. The memory counter is
 // the growth of the resident set (peak during the export minus before it): libxlsxwriter
 // allocates with malloc, which no operator new sees. Files go to /dev/shm where there is
 // one, so the ratios compare work, not the disk.
@@ -17,6 +18,7 @@
 #include <xlsxwriter.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -116,19 +118,46 @@ void BM_CsvExport(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 
-void BM_CsvToCharsLoop(benchmark::State& state) {
-    const TMessungInfo& m = measurement();
-    const QByteArray path = QFile::encodeName(scratch("bare.csv"));
-    std::vector<char> buffer(64 * 1024);
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+// The export's own number formatting, integers for integers: seconds from milliseconds and
+// degrees from tenths, shortest form.
+char* putMilliseconds(char* p, quint32 ms) {
+    p = std::to_chars(p, p + 16, ms / 1000).ptr;
+    unsigned frac = ms % 1000;
+    if (frac == 0) return p;
+    *p++ = '.';
+    int digits = 3;
+    for (; frac % 10 == 0; --digits)
+        frac /= 10;
+    for (int i = digits - 1; i >= 0; --i, frac /= 10)
+        p[i] = static_cast<char>('0' + frac % 10);
+    return p + digits;
+}
+
+char* putTenths(char* p, qint32 tenths) {
+    qint64 v = tenths;
+    if (v < 0) {
+        *p++ = '-';
+        v = -v;
+    }
+    p = std::to_chars(p, p + 16, v / 10).ptr;
+    if (v % 10 != 0) {
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + v % 10);
+    }
+    return p;
+}
+
+// The same file at the limit: the same integers formatted the same way into a 64 KiB
+// buffer, written with write() to a new file that is synced and renamed over the target,
+// as the export does. Returns the milliseconds.
+double csvToChars(const TMessungInfo& m, const QByteArray& path) {
+    static std::vector<char> buffer(64 * 1024);
+    return MillisecondsOf([&] {
+        const QByteArray temporary = path + ".new";
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::size_t used = 0;
-        bytes = 0;
         auto flush = [&] {
-            if (::write(fd, buffer.data(), used) != static_cast<ssize_t>(used))
-                state.SkipWithError("write failed");
-            bytes += static_cast<qint64>(used);
+            if (::write(fd, buffer.data(), used) != static_cast<ssize_t>(used)) std::abort();
             used = 0;
         };
         const char header[] = "Zeit [s],Unbekannt,Unbekannt,Unbekannt,Unbekannt,Unbekannt,"
@@ -138,24 +167,38 @@ void BM_CsvToCharsLoop(benchmark::State& state) {
         for (int r = 0; r < m.RowCount(); ++r) {
             if (buffer.size() - used < 256) flush();
             const quint32* row = m.RowData(r);
-            char* p = buffer.data() + used;
-            char* end = buffer.data() + buffer.size();
-            p = std::to_chars(p, end, row[0] / 1000.0, std::chars_format::fixed).ptr;
+            char* p = putMilliseconds(buffer.data() + used, row[0]);
             for (int c = 0; c < kChannels; ++c) {
                 *p++ = ',';
-                p = std::to_chars(p, end, CellValue(row[c + 1]) / 10.0, std::chars_format::fixed)
-                        .ptr;
+                p = putTenths(p, CellValue(row[c + 1]));
             }
             *p++ = '\r';
             *p++ = '\n';
             used = static_cast<std::size_t>(p - buffer.data());
         }
         flush();
-        ::close(fd);
-    }
-    state.SetBytesProcessed(state.iterations() * bytes);
-    // The export (run before) must have given the very same bytes.
-    QFile ours(scratch("export.csv")), theirs(QFile::decodeName(path));
+        if (::fdatasync(fd) != 0 || ::close(fd) != 0 ||
+            ::rename(temporary.constData(), path.constData()) != 0)
+            std::abort();
+    });
+}
+
+// The CSV export against the to_chars loop, interleaved.
+void BM_CsvExportVsToChars(benchmark::State& state) {
+    const TMessungInfo& m = measurement();
+    const MeasurementTable table(m, nullptr);
+    const QString path = scratch("export.csv");
+    const QByteArray bare = QFile::encodeName(scratch("bare.csv"));
+    RunInterleaved(
+        state,
+        [&] {
+            return MillisecondsOf([&] {
+                if (!SpreadsheetExport::WriteCsv(path, table).ok) std::abort();
+            });
+        },
+        [&] { return csvToChars(m, bare); });
+    // Both must have written the very same bytes.
+    QFile ours(path), theirs(QFile::decodeName(bare));
     if (ours.open(QIODevice::ReadOnly) && theirs.open(QIODevice::ReadOnly))
         state.counters["same_bytes"] = ours.readAll() == theirs.readAll() ? 1 : 0;
 }
@@ -164,5 +207,5 @@ void BM_CsvToCharsLoop(benchmark::State& state) {
 BENCHMARK(BM_XlsxExport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_XlsxBareLoop)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CsvToCharsLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CsvExportVsToChars)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK_MAIN();

@@ -826,6 +826,26 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Unbekannte Felder, sie bleiben leer: %1</source>
         <translation>Unknown fields, they stay empty: %1</translation>
     </message>
+    <message>
+        <source>Speichern &amp;unter...</source>
+        <translation>Save &amp;as...</translation>
+    </message>
+    <message>
+        <source>Die installierte Vorlage bleibt unverändert. Ihre Änderungen stehen in &quot;%1&quot;; diese Vorlage wird ab jetzt an ihrer Stelle verwendet.</source>
+        <translation>The installed template stays unchanged. Your changes are in &quot;%1&quot;; this template is used in its place from now on.</translation>
+    </message>
+    <message>
+        <source>Listenvorlage (*.lst);;Alle Dateien (*)</source>
+        <translation>List template (*.lst);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Formularvorlage (*.crd);;Alle Dateien (*)</source>
+        <translation>Form template (*.crd);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Vorlage speichern unter</source>
+        <translation>Save template as</translation>
+    </message>
 </context>
 <context>
     <name>ReportEngine</name>

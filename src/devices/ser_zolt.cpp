@@ -148,18 +148,17 @@ QString TSerZolt::ReadReply() {
                 data += port_->read(kReplyMaxBytes - data.size());
         }
     }
-    const QString reply = data.isEmpty() ? QString() : QString::fromLatin1(data.chopped(1));
+    const QString reply = SerReplyText(data);
     Log(reply);
     return reply;
 }
 
-QStringList TSerZolt::ReadLines(qsizetype maxBytes) {
-    QByteArray data;
-    if (IsPortOpen()) {
-        while (data.size() < maxBytes && !cancel_ &&
-               (port_->bytesAvailable() > 0 || port_->waitForReadyRead(kReadTimeoutMs)))
-            data += port_->read(maxBytes - data.size());
-    }
+QString SerReplyText(const QByteArray& data) {
+    // A reply cut off at the size limit has no carriage return and loses nothing.
+    return QString::fromLatin1(data.endsWith('\r') ? data.chopped(1) : data);
+}
+
+QStringList SerReplyLines(const QByteArray& data) {
     QStringList lines;
     qsizetype begin = 0;
     for (qsizetype i = 0; i < data.size(); ++i) {
@@ -170,6 +169,43 @@ QStringList TSerZolt::ReadLines(qsizetype maxBytes) {
     // A reply closed by a carriage return ends with an empty line; an unterminated last
     // line is kept as it is. Either way the last line is not a complete record.
     if (!data.isEmpty()) lines << QString::fromLatin1(data.mid(begin));
+    return lines;
+}
+
+std::optional<QTime> ParseClockReply(const QString& reply) {
+    // "Z=hh:mm:ss": two digits each, nothing a number parser would also take ("+1", " 1").
+    if (reply.size() < 10) return std::nullopt;
+    int fields[3] = {};
+    for (int f = 0; f < 3; ++f) {
+        const QChar hi = reply[2 + 3 * f], lo = reply[3 + 3 * f];
+        if (hi < QLatin1Char('0') || hi > QLatin1Char('9') || lo < QLatin1Char('0') ||
+            lo > QLatin1Char('9'))
+            return std::nullopt;
+        fields[f] = (hi.unicode() - '0') * 10 + (lo.unicode() - '0');
+    }
+    const QTime time(fields[0], fields[1], fields[2]);
+    if (!time.isValid()) return std::nullopt;
+    return time;
+}
+
+std::optional<QDate> ParseDateReply(const QString& reply, const QLocale& locale) {
+    const QString text = reply.mid(2).trimmed();
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QDate date = locale.toDate(text, format);
+    if (!date.isValid()) return std::nullopt;
+    // Two-digit years mean this century and the last like the system does it (to 2029).
+    if (!format.contains(QLatin1String("yyyy")) && date.year() < 1930) date = date.addYears(100);
+    return date;
+}
+
+QStringList TSerZolt::ReadLines(qsizetype maxBytes) {
+    QByteArray data;
+    if (IsPortOpen()) {
+        while (data.size() < maxBytes && !cancel_ &&
+               (port_->bytesAvailable() > 0 || port_->waitForReadyRead(kReadTimeoutMs)))
+            data += port_->read(maxBytes - data.size());
+    }
+    const QStringList lines = SerReplyLines(data);
     Log(lines.join(QLatin1Char('\n')));
     return lines;
 }
@@ -277,13 +313,7 @@ QTime TSerZolt::GetDeviceTime() {
         SendCommand(QStringLiteral("Z?"));
         reply = ReadReply();
     });
-    bool okH = false, okM = false, okS = false;
-    const int h = reply.mid(2, 2).toInt(&okH);
-    const int m = reply.mid(5, 2).toInt(&okM);
-    const int s = reply.mid(8, 2).toInt(&okS);
-    const QTime time(h, m, s);
-    if (reply.size() < 10 || !okH || !okM || !okS || !time.isValid()) return QTime(0, 0);
-    return time;
+    return ParseClockReply(reply).value_or(QTime(0, 0));
 }
 
 QDate TSerZolt::GetDeviceDate() {
@@ -292,14 +322,7 @@ QDate TSerZolt::GetDeviceDate() {
         SendCommand(QStringLiteral("D?"));
         reply = ReadReply();
     });
-    const QString text = reply.mid(2).trimmed();
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    QDate date = QLocale().toDate(text, format);
-    // Two-digit years mean this century and the last like the system does it (to 2029).
-    if (date.isValid() && !format.contains(QLatin1String("yyyy"))) {
-        if (date.year() < 1930) date = date.addYears(100);
-    }
-    return date.isValid() ? date : QDate(1899, 12, 30);
+    return ParseDateReply(reply, QLocale()).value_or(QDate(1899, 12, 30));
 }
 
 bool TSerZolt::SendTriggerCommands(int channel, const std::function<QString(int)>& command) {

@@ -4,12 +4,25 @@
 #include "devices/zolt.h"
 
 #include <QDate>
+#include <QLocale>
+#include <QStringList>
 #include <QTime>
 
 #include <atomic>
+#include <optional>
 
 class QSerialPort;
 class TComReadThread;
+
+// The logger's replies as ReadReply and ReadLines take them from the line: the text before
+// the closing carriage return (a reply cut off without one is kept whole), and the lines
+// of a read-out.
+QString SerReplyText(const QByteArray& data);
+QStringList SerReplyLines(const QByteArray& data);
+// "Z=hh:mm:ss", the device clock; nothing unless every field is two digits of a valid time.
+std::optional<QTime> ParseClockReply(const QString& reply);
+// "D=" and a date in the short date format of `locale`; nothing when it is no date.
+std::optional<QDate> ParseDateReply(const QString& reply, const QLocale& locale);
 
 // The serial six-channel logger: a line-oriented ASCII protocol on a COM port. Commands
 // end with a carriage return and are answered with text; online values are streamed by

@@ -88,6 +88,25 @@ QString DataFolder() {
 }
 
 namespace {
+QString& userDataFolderOverride() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString UserDataFolder() {
+    if (!userDataFolderOverride().isEmpty()) return userDataFolderOverride();
+    // The program's AppDataLocation, named here so zoltctl (another application name) finds
+    // the same folder.
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+           QStringLiteral("Trelwin/Zolt/");
+}
+
+void SetUserDataFolderOverride(const QString& folder) {
+    userDataFolderOverride() = folder.isEmpty() ? QString() : withSlash(folder);
+}
+
+namespace {
 QString& recoveryFolderOverride() {
     static QString folder;
     return folder;
@@ -96,8 +115,7 @@ QString& recoveryFolderOverride() {
 
 QString RecoveryFolder() {
     if (!recoveryFolderOverride().isEmpty()) return recoveryFolderOverride();
-    // The program's AppDataLocation, named here so zoltctl (another application name) finds
-    // the same folder.
+    // Beside UserDataFolder(), not inside its test override.
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Trelwin/Zolt/recovery");
 }

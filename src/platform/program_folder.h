@@ -29,6 +29,13 @@ QString UserConfigFolder();
 // documents folder.
 QString DataFolder();
 
+// Zolt's folder in the user's data location (XDG_DATA_HOME, usually ~/.local/share), with one
+// trailing "/": what the user makes of the shipped files, such as edited report templates.
+// zoltctl shares it with the program.
+QString UserDataFolder();
+// Makes UserDataFolder() answer `folder` (tests); empty restores it.
+void SetUserDataFolderOverride(const QString& folder);
+
 // Where acquisitions keep their recovery journals: the program's data folder in the user's
 // data location (XDG_DATA_HOME moves it) + "recovery", without a trailing "/". zoltctl
 // shares it with the program.

@@ -1,6 +1,12 @@
 #include "platform/settings_backend.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QSettingsBackend::QSettingsBackend() : user_(open(Scope::User)), system_(open(Scope::System)) {}
 
@@ -37,8 +43,24 @@ std::optional<QString> QSettingsBackend::readString(Scope scope, const QString& 
     return v.toString();
 }
 
+namespace {
+// The machine-wide store holds the master password, which the file format keeps in a
+// reversible encoding: only its owner may read it. The file is made 0600 before anything
+// is written, since QSettings replaces it by a new file that takes over the old one's mode.
+void restrictToOwner(const QString& path) {
+    if (path.isEmpty()) return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) return; // the write fails and says so
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+}
+} // namespace
+
 bool QSettingsBackend::write(Scope scope, const QString& name, const QVariant& value) {
     std::unique_ptr<QSettings>& s = store(scope);
+    if (scope == Scope::System) restrictToOwner(s->fileName());
     // QSettings keeps its first error for good. A fresh one on the same file says whether
     // the store takes writes again; it shares the values the old one could not write yet
     // (Qt keeps one copy per file) and writes them too.

@@ -39,3 +39,29 @@ QString fromWin1252(const char* data, qsizetype size) {
 QString fromWin1252(const QByteArray& bytes) {
     return fromWin1252(bytes.constData(), bytes.size());
 }
+
+QStringList SplitTextLines(const QString& text) {
+    QStringList lines;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r')) continue;
+        lines << text.mid(begin, i - begin);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        begin = i + 1;
+    }
+    if (begin < text.size()) lines << text.mid(begin);
+    return lines;
+}
+
+QStringList LinesFromWin1252(const QByteArray& bytes) {
+    return SplitTextLines(fromWin1252(bytes));
+}
+
+QByteArray LinesToWin1252(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += toWin1252(line) + '\n';
+    return bytes;
+}

@@ -7,7 +7,9 @@
 #include "report/report_job.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 struct ReportTexts {
@@ -15,14 +17,37 @@ struct ReportTexts {
 };
 } // namespace
 
+namespace {
+const QLatin1String kTemplateFolder("LLForms/");
+} // namespace
+
 QString ReportTemplatePath(bool dataPage) {
     const char* name = dataPage ? QT_TRANSLATE_NOOP("Report", "LLForms/Default.lst")
                                 : QT_TRANSLATE_NOOP("Report", "LLForms/DefaultGraph.crd");
     // The translation names the language's own copy; without that file the German one serves.
+    const QString german = QString::fromLatin1(name);
     const QString translated = ReportTexts::tr(name);
-    const QString own = CompanionFile(translated);
-    if (translated != QLatin1String(name) && QFileInfo::exists(own)) return own;
-    return CompanionFile(QString::fromLatin1(name));
+    QStringList names;
+    if (translated != german) names << translated;
+    names << german;
+    for (const QString& relative : names) {
+        const QString own = UserDataFolder() + relative;
+        if (QFileInfo::exists(own)) return own;
+        const QString shipped = CompanionFile(relative);
+        if (QFileInfo::exists(shipped)) return shipped;
+    }
+    return CompanionFile(german);
+}
+
+QString ReportTemplateSavePath(const QString& path) {
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const QString& folder : CompanionFolders()) {
+        const QString shipped =
+            QDir::cleanPath(QFileInfo(folder + kTemplateFolder).absoluteFilePath());
+        if (file.startsWith(shipped + QLatin1Char('/')))
+            return UserDataFolder() + kTemplateFolder + file.mid(shipped.size() + 1);
+    }
+    return path;
 }
 
 void RunPrintJob(ReportJob& job, const ReportInput& input, PrintChoice choice, bool dataPage,

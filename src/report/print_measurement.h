@@ -15,8 +15,14 @@ enum class PrintChoice : quint8 {
 };
 
 // The template of a report kind: the list report for the "Daten" page, the card otherwise.
-// The interface language picks its own copy when one is installed.
+// The interface language picks its own copy when one is installed. Of each, the user's
+// edited copy (ReportTemplateSavePath) is taken in place of the installed one.
 QString ReportTemplatePath(bool dataPage);
+
+// Where the designer saves the template `path`: a shipped template (LLForms/ of a companion
+// folder) is never written, its change goes to a copy of the same name in the user's data
+// folder; any other template is written itself.
+QString ReportTemplateSavePath(const QString& path);
 
 // Runs one print job of the measurement in `input`: defines its data, then designs,
 // previews or prints as the dialog answered. Errors of the engine are reported here.

@@ -58,7 +58,8 @@ void TGlobalVars::Save() {
     };
     for (const auto& [name, value] : values)
         backend_.writeInt(Scope::User, QString::fromLatin1(name), value);
-    backend_.writeString(Scope::System, QStringLiteral("MasterPW"), QString::fromLatin1(masterPw_));
+    // The master password is written only when it changes (StoreMasterPW): the exit of an
+    // administrator's session must not overwrite what was set elsewhere meanwhile.
 }
 
 void TGlobalVars::Write(const char* name, qint32 value) {

@@ -63,7 +63,7 @@ public:
     // The main window connects its action once it exists; it is updated at once.
     void SetPrepareActionUpdate(PrepareActionUpdate update);
 
-    // Writes everything to the backend again, failures ignored: the values never stored
+    // Writes the integers to the backend again, failures ignored: the values never stored
     // (defaults) and those a refusing store lost. Called at exit.
     void Save();
 

@@ -22,14 +22,6 @@ namespace {
 QString Say(TEditWnd::TLanguage language, const char* german, const char* english) {
     return QString::fromUtf8(language == TEditWnd::dlEnglish ? english : german);
 }
-
-QStringList SplitLines(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = t.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
-}
 } // namespace
 
 TEditWndForm::TEditWndForm(QWidget* parent) : QDialog(parent) {
@@ -142,7 +134,7 @@ bool TEditWnd::Execute(QWidget* parent) {
                                 .arg(loadFromFile_, file.errorString()));
             return false;
         }
-        form.Memo->setPlainText(SplitLines(fromWin1252(file.readAll())).join(QLatin1Char('\n')));
+        form.Memo->setPlainText(LinesFromWin1252(file.readAll()).join(QLatin1Char('\n')));
     }
     form.Memo->setVerticalScrollBarPolicy(ScrollBarStyle == ScrollBars::Vertical ||
                                                   ScrollBarStyle == ScrollBars::Both
@@ -169,7 +161,7 @@ bool TEditWnd::Execute(QWidget* parent) {
         if (OnCancel) OnCancel(*this);
         return false;
     }
-    Lines = SplitLines(form.Memo->toPlainText());
+    Lines = SplitTextLines(form.Memo->toPlainText());
     if (AutoSaveFile) {
         QString target = loadFromFile_;
         if (target.isEmpty()) {
@@ -190,9 +182,7 @@ bool TEditWnd::Execute(QWidget* parent) {
         if (OnSaveFile) OnSaveFile(*this, target, canSave);
         if (!target.isEmpty() && canSave) {
             QSaveFile file(target);
-            QByteArray bytes;
-            for (const QString& line : Lines)
-                bytes += toWin1252(line) + '\n';
+            const QByteArray bytes = LinesToWin1252(Lines);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
                 !file.commit()) {
                 dialogs().error(Say(Language, "Die Datei \"%1\" kann nicht geschrieben werden: %2",

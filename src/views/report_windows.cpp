@@ -3,12 +3,14 @@
 #include "model/messung_info.h"
 #include "platform/dialogs.h"
 #include "platform/gui/input_prompts.h"
+#include "report/print_measurement.h"
 #include "report/report_data.h"
 #include "report/report_template.h"
 #include "views/action_icons.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -358,12 +360,16 @@ ReportDesigner::ReportDesigner(const ReportUi::DesignRequest& request,
     buttons->addWidget(hint, 1);
     auto* save = new QPushButton(tr("&Speichern"), this);
     save->setObjectName(QStringLiteral("btnSave"));
+    auto* saveAs = new QPushButton(tr("Speichern &unter..."), this);
+    saveAs->setObjectName(QStringLiteral("btnSaveAs"));
     auto* close = new QPushButton(tr("S&chließen"), this);
     close->setObjectName(QStringLiteral("btnClose"));
     buttons->addWidget(save);
+    buttons->addWidget(saveAs);
     buttons->addWidget(close);
     layout->addLayout(buttons);
     connect(save, &QPushButton::clicked, this, [this] { Save(); });
+    connect(saveAs, &QPushButton::clicked, this, [this] { SaveAs(); });
     connect(close, &QPushButton::clicked, this, &ReportDesigner::reject);
 
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
@@ -446,14 +452,44 @@ void ReportDesigner::Render() {
 }
 
 bool ReportDesigner::Save() {
-    QSaveFile out(request_.path);
+    const QString target = ReportTemplateSavePath(request_.path);
+    const bool copied = target != request_.path;
+    if (!WriteTo(target)) return false;
+    if (copied)
+        dialogs().info(tr("Die installierte Vorlage bleibt unverändert. Ihre Änderungen stehen "
+                          "in \"%1\"; diese Vorlage wird ab jetzt an ihrer Stelle verwendet.")
+                           .arg(QDir::toNativeSeparators(target)));
+    return true;
+}
+
+bool ReportDesigner::SaveAs() {
+    const bool list = request_.projectType == ReportJob::kListProject;
+    const QString filter = list ? tr("Listenvorlage (*.lst);;Alle Dateien (*)")
+                                : tr("Formularvorlage (*.crd);;Alle Dateien (*)");
+    const QString proposed = ReportTemplateSavePath(request_.path);
+    const auto choice =
+        dialogs().saveFile(tr("Vorlage speichern unter"), filter,
+                           QFileInfo(proposed).absolutePath(), QFileInfo(proposed).fileName(), 0);
+    if (!choice || choice->path.isEmpty()) return false;
+    QString target = choice->path;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += list ? QLatin1String(".lst") : QLatin1String(".crd");
+    return WriteTo(target);
+}
+
+bool ReportDesigner::WriteTo(const QString& target) {
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QSaveFile out(target);
     const QByteArray bytes = edtTemplate->toPlainText().toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         dialogs().error(tr("Die Vorlage \"%1\" kann nicht gespeichert werden: %2")
-                            .arg(request_.path, out.errorString()));
+                            .arg(target, out.errorString()));
         return false;
     }
     saved_ = edtTemplate->toPlainText();
+    // From now on the designer works on the file just written.
+    request_.path = target;
+    setWindowTitle(tr("Druckformular-Designer - %1").arg(QFileInfo(target).fileName()));
     return true;
 }
 

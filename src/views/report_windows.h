@@ -91,7 +91,7 @@ private:
 };
 
 // The engine's designer: the template's text beside a live preview of the current
-// measurement, saved back into the template file.
+// measurement, saved into the template file or the user's copy of it.
 class ReportDesigner : public QDialog {
     Q_OBJECT
 public:
@@ -103,12 +103,19 @@ public:
     int previewPages() const { return static_cast<int>(pages_.size()); }
     // Renders the editor's text now (normally a moment after the last key).
     void Render();
+    // "Speichern": a shipped template is saved as the user's copy, which then replaces it;
+    // any other template in place.
     bool Save();
+    // "Speichern unter...": to a file the user chooses; the designer goes on with that file.
+    bool SaveAs();
+    QString path() const { return request_.path; }
 
 protected:
     void reject() override;
 
 private:
+    bool WriteTo(const QString& target);
+
     ReportUi::DesignRequest request_;
     const TMessungInfo* measurement_;
     std::vector<PageContent> pages_;

@@ -239,6 +239,8 @@ TEST_F(Zoltctl, MasterPasswordIsSetTwiceAskedAndRefusedWhereTheStoreIsClosed) {
     ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
     EXPECT_EQ(QSettingsBackend(store, store).readString(SettingsBackend::Scope::System, "MasterPW"),
               QString::fromLatin1(EncodePassword("Geheim")));
+    EXPECT_FALSE(QFile::permissions(store) & (QFile::ReadGroup | QFile::ReadOther))
+        << "only the administrator reads the store";
 
     const Outcome mismatch = zoltctl({"master-password", "--store", store}, "Neu\nneu\n");
     EXPECT_EQ(mismatch.exitCode, 1);

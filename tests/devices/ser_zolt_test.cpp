@@ -582,3 +582,32 @@ TEST_F(SerialOnline, LostDeviceStopsWithAMessageAndKeepsTheRows) {
 }
 
 } // namespace
+
+// The logger's replies: a clock or date is only taken when the reply says one; a reply cut
+// off without its carriage return loses nothing.
+TEST(SerialReplies, ClockDateAndTextAreTakenAsSent) {
+    const struct {
+        const char* reply;
+        QTime expected; // invalid: refused
+    } clocks[] = {
+        {"Z=14:03:59", QTime(14, 3, 59)},
+        {"Z=00:00:00", QTime(0, 0)},
+        {"Z=24:00:00", QTime()},
+        {"Z=+1:02:03", QTime()},
+        {"Z= 1:02:03", QTime()},
+        {"Z=14:03:5", QTime()},
+        {"", QTime()},
+    };
+    for (const auto& c : clocks)
+        EXPECT_EQ(ParseClockReply(QString::fromLatin1(c.reply)).value_or(QTime()), c.expected)
+            << c.reply;
+
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(ParseDateReply("D=13.12.26", german), QDate(2026, 12, 13));
+    EXPECT_EQ(ParseDateReply("D=01.01.30", german), QDate(1930, 1, 1));
+    EXPECT_EQ(ParseDateReply("D=31.02.26", german), std::nullopt);
+
+    EXPECT_EQ(SerReplyText("OK!\r"), "OK!");
+    EXPECT_EQ(SerReplyText("Zolt V2"), "Zolt V2") << "cut off: every byte kept";
+    EXPECT_EQ(SerReplyLines("a\rb\r"), QStringList({"a", "b", ""}));
+}

@@ -9,6 +9,10 @@
 
 #include "recording_report_job.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -333,4 +337,59 @@ TEST(PrintMeasurement, ListReportPrintsEveryRowOnceAndRepeatsTheRowThatWrapped) 
     RunPrintJob(stopped, f.input, PrintChoice::Preview, true, kPath);
     EXPECT_EQ(stopped.printFieldsCalls, 2);
     EXPECT_TRUE(stopped.flow().contains("PrintEnd(0)"));
+}
+
+namespace {
+void writeFile(const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<!--@header-->\n");
+}
+} // namespace
+
+// The user's edited copy of a template replaces the shipped one, and the shipped ones are
+// never the designer's target: their copy in the user's data folder is.
+TEST(ReportTemplates, TheUsersCopyIsLookedUpFirstAndShippedOnesAreNeverWritten) {
+    TemporaryProgramFolder program; // bin/ of an installation with share/zolt/ beside it
+    ASSERT_TRUE(QDir(program.path()).mkpath("bin"));
+    ASSERT_TRUE(QDir(program.path()).mkpath("share/zolt"));
+    SetProgramFolderOverride(program.path("bin"));
+    TemporaryUserDataFolder user;
+    const QString installed = program.path("share/zolt/LLForms/Default.lst");
+
+    struct Lookup {
+        const char* what;
+        bool shipped, copied;
+        QString expected;
+    } lookups[] = {
+        {"installed only", true, false, installed},
+        {"the user's copy wins", true, true, user.path("LLForms/Default.lst")},
+        {"a copy without an installed one", false, true, user.path("LLForms/Default.lst")},
+    };
+    for (const Lookup& c : lookups) {
+        SCOPED_TRACE(c.what);
+        QDir(program.path("share/zolt/LLForms")).removeRecursively();
+        QDir(user.path("LLForms")).removeRecursively();
+        if (c.shipped) writeFile(installed);
+        if (c.copied) writeFile(user.path("LLForms/Default.lst"));
+        EXPECT_EQ(ReportTemplatePath(true), c.expected);
+    }
+
+    const struct Save {
+        QString path, expected;
+    } saves[] = {
+        {installed, user.path("LLForms/Default.lst")},
+        {program.path("share/zolt/LLForms/en/DefaultGraph.crd"),
+         user.path("LLForms/en/DefaultGraph.crd")},
+        {program.path("bin/LLForms/Default.lst"), user.path("LLForms/Default.lst")},
+        {program.path("share/zolt/LLForms/../LLForms/Default.lst"),
+         user.path("LLForms/Default.lst")},
+        {user.path("LLForms/Default.lst"), user.path("LLForms/Default.lst")},
+        {program.path("share/zolt/LLFormsOld/Default.lst"),
+         program.path("share/zolt/LLFormsOld/Default.lst")},
+        {"/home/anna/Mine.lst", "/home/anna/Mine.lst"},
+    };
+    for (const Save& c : saves)
+        EXPECT_EQ(ReportTemplateSavePath(c.path), c.expected) << c.path.toStdString();
 }

@@ -53,10 +53,10 @@ TEST(GlobalVars, DefaultsWithoutStoredValues) {
             << "loading writes nothing back";
     }
     EXPECT_EQ(asked, 1);
-    // Saved on destruction, the integers per user and the master password machine-wide.
+    // Saved on destruction, the integers per user; the machine-wide store is left alone.
     EXPECT_EQ(store.get(Scope::User, "MeasInterval"), QVariant(500));
     EXPECT_EQ(store.get(Scope::User, "LocaleID"), QVariant(9));
-    EXPECT_EQ(store.get(Scope::System, "MasterPW"), QVariant(QString()));
+    EXPECT_FALSE(store.get(Scope::System, "MasterPW").isValid());
 
     // A stored language is not asked for again.
     TGlobalVars again(store, [&]() -> std::optional<int> {
@@ -170,20 +170,25 @@ TEST(GlobalVars, RefusedWritesAreReportedOncePerEpisode) {
     EXPECT_EQ(g.TCLabel(), 3);
 }
 
-TEST(GlobalVars, ExitSaveIsSilentAndKeepsTheScopesApart) {
+TEST(GlobalVars, ExitSaveIsSilentAndWritesNoMasterPassword) {
     MemorySettingsBackend store;
     store.setReadOnly(Scope::User, true);
     ScopedScriptedDialogs dialogs;
     {
         TGlobalVars g(store);
-        g.SetMasterPW(QByteArray("\x61\xff\x21", 3));
+        ASSERT_TRUE(g.StoreMasterPW(QByteArray("\x61\xff\x21", 3)));
+        EXPECT_EQ(store.get(Scope::System, "MasterPW").toString().toLatin1(),
+                  QByteArray("\x61\xff\x21", 3))
+            << "a changed master password is stored at once";
+        // Changed meanwhile by another administrator's session.
+        store.set(Scope::System, "MasterPW", QString("other"));
         g.SetCOMPort(3);
         dialogs.clear();
     }
     EXPECT_TRUE(dialogs.messages().empty()) << "the exit's Save reports nothing";
     EXPECT_FALSE(store.get(Scope::User, "COMPort").isValid());
-    EXPECT_EQ(store.get(Scope::System, "MasterPW").toString().toLatin1(),
-              QByteArray("\x61\xff\x21", 3));
+    EXPECT_EQ(store.get(Scope::System, "MasterPW"), QVariant(QString("other")))
+        << "the exit does not write the master password back";
 }
 
 TEST(GlobalVars, QSettingsStoreRoundTrip) {
@@ -195,7 +200,7 @@ TEST(GlobalVars, QSettingsStoreRoundTrip) {
         g.SetZoltType(2);
         g.SetZoltMode(1);
         g.SetMeasDuration(60000);
-        g.SetMasterPW(QByteArray("\x63\x21\xff\x9d", 4));
+        ASSERT_TRUE(g.StoreMasterPW(QByteArray("\x63\x21\xff\x9d", 4)));
     }
     QSettingsBackend store(user, system);
     TGlobalVars g(store);

@@ -1,6 +1,7 @@
 #include "dialogs/print_ll_form.h"
 #include "model/messung_info.h"
 #include "platform/settings_backend.h"
+#include "report/print_measurement.h"
 #include "report/recording_report_job.h"
 #include "report/report_data.h"
 #include "report/template_report_job.h"
@@ -14,6 +15,7 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -227,15 +229,66 @@ TEST(ReportWindows, TheDesignerPreviewsTheMeasurementAndSavesTheTemplateBack) {
     ASSERT_TRUE(designer.Save());
     EXPECT_EQ(ReadText(path), edited);
 
-    // A template that cannot be written back says so and keeps the text.
-    request.path = dir.filePath("missing/Mine.lst");
+    // A template that cannot be written back says so and keeps the text. Not even root
+    // creates files below /proc.
+    request.path = "/proc/zolt/Mine.lst";
     ReportDesigner elsewhere(request, &rows.m);
     d.clear();
     elsewhere.editor()->setPlainText(edited);
     EXPECT_FALSE(elsewhere.Save());
     ASSERT_EQ(d.messages().size(), 1u);
-    EXPECT_TRUE(d.messages()[0].text.contains("missing/Mine.lst"));
+    EXPECT_TRUE(d.messages()[0].text.contains("/proc/zolt/Mine.lst"));
     EXPECT_EQ(elsewhere.editor()->toPlainText(), edited);
+}
+
+TEST(ReportWindows, TheDesignerKeepsShippedTemplatesAndSavesACopyThatIsThenUsed) {
+    ScopedScriptedDialogs d;
+    TemporaryProgramFolder program;
+    TemporaryUserDataFolder user;
+    const QString shipped = program.path("LLForms/Default.lst");
+    ASSERT_TRUE(QDir(program.path()).mkpath("LLForms"));
+    QFile file(shipped);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kRowsTemplate);
+    file.close();
+    ASSERT_EQ(ReportTemplatePath(true), shipped);
+
+    Rows rows(3);
+    ReportUi::DesignRequest request{
+        "Standardvorlage", ReportJob::kListProject, shipped, {}, {}, {}};
+    ReportDesigner designer(request, &rows.m);
+    const QString edited =
+        QString::fromLatin1(kRowsTemplate).replace("<th>t</th>", "<th>Zeit</th>");
+    designer.editor()->setPlainText(edited);
+    ASSERT_TRUE(designer.Save());
+    const QString copy = user.path("LLForms/Default.lst");
+    EXPECT_EQ(ReadText(shipped), QString::fromLatin1(kRowsTemplate)) << "shipped file untouched";
+    EXPECT_EQ(ReadText(copy), edited);
+    ASSERT_EQ(d.messages().size(), 1u);
+    EXPECT_TRUE(d.messages()[0].text.contains(copy)) << d.messages()[0].text.toStdString();
+    EXPECT_EQ(designer.path(), copy);
+    EXPECT_EQ(ReportTemplatePath(true), copy) << "printing takes the user's copy";
+
+    // Saving again writes the copy without a word.
+    d.clear();
+    designer.editor()->setPlainText(edited + "<!-- 2 -->");
+    ASSERT_TRUE(designer.Save());
+    EXPECT_TRUE(d.messages().empty());
+    EXPECT_EQ(ReadText(copy), edited + "<!-- 2 -->");
+
+    // "Speichern unter...": a file of the user's choice, the extension added; the designer
+    // goes on with it. A cancel writes nothing.
+    QTemporaryDir dir;
+    d.cancelFile();
+    EXPECT_FALSE(designer.SaveAs());
+    EXPECT_EQ(designer.path(), copy);
+    d.file(dir.filePath("Ofenliste"));
+    designer.editor()->setPlainText(edited + "<!-- 3 -->");
+    ASSERT_TRUE(designer.SaveAs());
+    EXPECT_EQ(d.last().proposed, "Default.lst");
+    EXPECT_EQ(ReadText(dir.filePath("Ofenliste.lst")), edited + "<!-- 3 -->");
+    EXPECT_EQ(designer.path(), dir.filePath("Ofenliste.lst"));
+    EXPECT_EQ(ReadText(copy), edited + "<!-- 2 -->");
 }
 
 TEST(ReportWindows, ThePreviewShowsEveryPageAndSavesThemAsPdf) {

@@ -36,6 +36,19 @@ private:
     QString previous_;
 };
 
+// Puts UserDataFolder() into a fresh temporary folder for the scope.
+class TemporaryUserDataFolder {
+public:
+    TemporaryUserDataFolder() { SetUserDataFolderOverride(path()); }
+    ~TemporaryUserDataFolder() { SetUserDataFolderOverride(QString()); }
+    QString path(const QString& name = QString()) const {
+        return name.isEmpty() ? dir_.path() + QLatin1Char('/') : dir_.filePath(name);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
 // Sets the default locale for the scope (the German examples need ",").
 class LocaleScope {
 public:

@@ -246,6 +246,15 @@ TEST(EditWnd, UserListOfThePage) {
     page.EditUserList();
     EXPECT_EQ(users->count(), 3);
     EXPECT_TRUE(dialogs.allAnswered());
+
+    // The page reads the file as the editor writes it: Windows-1252.
+    page.userEditor().SetRunner(typing("Šimek\n€uro", true));
+    page.EditUserList();
+    EXPECT_EQ(readFile(folder.path("User.txt")), "\x8aimek\n\x80uro\n");
+    TMessungFrame fresh(host);
+    ASSERT_EQ(fresh.userCombo()->count(), 2);
+    EXPECT_EQ(fresh.userCombo()->itemText(0), "Šimek");
+    EXPECT_EQ(fresh.userCombo()->itemText(1), "€uro");
 }
 
 // Installed (the data folder share/zolt beside bin), the program never writes beside itself:
