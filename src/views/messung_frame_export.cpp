@@ -1,4 +1,5 @@
 // The spreadsheet exports of the measurement page.
+#include "model/code_page.h"
 #include "model/data_row.h"
 #include "model/file_io.h"
 #include "model/messung_info.h"
@@ -95,6 +96,7 @@ void TMessungFrame::ExportExcel() {
     for (const auto& c : bands)
         series.push_back(&c);
     const BiffWorksheet sheet(std::move(series));
+    if (!ConfirmCodePage(m, StoredTexts::ChannelNames)) return;
     if (!sheet.fits()) {
         // Rows past the limit would be lost without a word: the newer formats hold them.
         if (dialogs().confirm(sheet.tooLargeText() + QLatin1Char('\n') +
