@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 #include <vector>
@@ -46,6 +47,9 @@ public:
     // 1 title, 2 user, 3 description, 4 password. A protected measurement asks for its
     // password first; cancelling changes nothing.
     void SetInfoField(int kind, const QString& text);
+    // Title, user and description at once: a protected measurement asks for its password
+    // once for all that change. False when that was cancelled; nothing is changed then.
+    bool SetInfoFields(const QString& title, const QString& user, const QString& description);
 
     void SetInterpolation(bool on);
     void Interpolate();
@@ -160,6 +164,9 @@ protected:
     QString damagedFile_; // the file this document was read from with a damaged block
 
 private:
+    // True for an unprotected measurement, or once the user gave its password for the
+    // fields `kinds` (as SetInfoField numbers them); false when cancelled.
+    bool PasswordGiven(const QList<int>& kinds) const;
     // Times falling from one row to the next, counted over the first orderRows_ rows;
     // kept up to date by the row operations so ValueAt can search when there are none.
     std::size_t fallingTimes_ = 0;

@@ -51,7 +51,14 @@ InfoView::InfoView(MeasurementSession& session, TGlobalVars& settings, QWidget* 
     password->setObjectName(QStringLiteral("btnPassword"));
     password->setFlat(true);
     connect(password, &QPushButton::clicked, this, [this, &settings] {
-        MeasurementProtection::Protect(session_.Document(), settings.MasterPW());
+        // What was typed before goes with the first question, not with one of its own.
+        MeasurementProtection::Protect(
+            session_.Document(), settings.MasterPW(),
+            MeasurementProtection::TypedFields{name_->text(), user_->currentText(),
+                                               description_->toPlainText()});
+        ShowFields();
+        session_.DocumentChanged();
+        Q_EMIT fieldsTaken();
     });
     form->addRow(QString(), password);
     LoadUserList();
@@ -61,20 +68,24 @@ InfoView::InfoView(MeasurementSession& session, TGlobalVars& settings, QWidget* 
 bool InfoView::Commit() {
     TMessungInfo& m = session_.Document();
     const QString title = m.Title;
-    if (name_->text() != m.Title) m.SetInfoField(1, name_->text());
-    if (user_->currentText() != m.User) m.SetInfoField(2, user_->currentText());
-    if (description_->toPlainText() != m.Description)
-        m.SetInfoField(3, description_->toPlainText());
+    // One question for every changed field; a refused change leaves the screen, which
+    // shows what the measurement (and so its file) holds.
+    if (!m.SetInfoFields(name_->text(), user_->currentText(), description_->toPlainText()))
+        ShowFields();
     session_.DocumentChanged();
     return m.Title != title;
 }
 
 void InfoView::Fill() {
-    const TMessungInfo& m = session_.Document();
     ShowStart();
-    user_->setEditText(m.User);
-    description_->setPlainText(m.Description);
-    name_->setText(m.Title);
+    ShowFields();
+}
+
+void InfoView::ShowFields() {
+    const TMessungInfo& m = session_.Document();
+    if (user_->currentText() != m.User) user_->setEditText(m.User);
+    if (description_->toPlainText() != m.Description) description_->setPlainText(m.Description);
+    if (name_->text() != m.Title) name_->setText(m.Title);
 }
 
 void InfoView::ShowStart() {
