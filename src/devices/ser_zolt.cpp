@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int kReadTimeoutMs = 100;
@@ -271,19 +272,37 @@ bool TSerZolt::SetDeviceTime(const QTime& time) {
     return ok;
 }
 
+namespace {
+// "Z=hh:mm:ss"; nothing for any other reply.
+std::optional<QTime> deviceTime(const QString& reply) {
+    bool okH = false, okM = false, okS = false;
+    const int h = reply.mid(2, 2).toInt(&okH);
+    const int m = reply.mid(5, 2).toInt(&okM);
+    const int s = reply.mid(8, 2).toInt(&okS);
+    const QTime time(h, m, s);
+    if (reply.size() < 10 || !okH || !okM || !okS || !time.isValid()) return std::nullopt;
+    return time;
+}
+
+// "D=" and a date in the user's short format; nothing for any other reply.
+std::optional<QDate> deviceDate(const QString& reply) {
+    const QString text = reply.mid(2).trimmed();
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    QDate date = QLocale().toDate(text, format);
+    if (!date.isValid()) return std::nullopt;
+    // Two-digit years mean this century and the last like the system does it (to 2029).
+    if (!format.contains(QLatin1String("yyyy")) && date.year() < 1930) date = date.addYears(100);
+    return date;
+}
+} // namespace
+
 QTime TSerZolt::GetDeviceTime() {
     QString reply;
     RunCommands(tr("Uhrzeit wird gelesen"), [&] {
         SendCommand(QStringLiteral("Z?"));
         reply = ReadReply();
     });
-    bool okH = false, okM = false, okS = false;
-    const int h = reply.mid(2, 2).toInt(&okH);
-    const int m = reply.mid(5, 2).toInt(&okM);
-    const int s = reply.mid(8, 2).toInt(&okS);
-    const QTime time(h, m, s);
-    if (reply.size() < 10 || !okH || !okM || !okS || !time.isValid()) return QTime(0, 0);
-    return time;
+    return deviceTime(reply).value_or(QTime(0, 0));
 }
 
 QDate TSerZolt::GetDeviceDate() {
@@ -292,14 +311,25 @@ QDate TSerZolt::GetDeviceDate() {
         SendCommand(QStringLiteral("D?"));
         reply = ReadReply();
     });
-    const QString text = reply.mid(2).trimmed();
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    QDate date = QLocale().toDate(text, format);
-    // Two-digit years mean this century and the last like the system does it (to 2029).
-    if (date.isValid() && !format.contains(QLatin1String("yyyy"))) {
-        if (date.year() < 1930) date = date.addYears(100);
-    }
-    return date.isValid() ? date : QDate(1899, 12, 30);
+    return deviceDate(reply).value_or(QDate(1899, 12, 30));
+}
+
+QDateTime TSerZolt::ReadDeviceClock() {
+    std::optional<QDate> before, date;
+    std::optional<QTime> time;
+    RunCommands(tr("Uhrzeit wird gelesen"), [&] {
+        const auto ask = [this](const char* command) {
+            SendCommand(QString::fromLatin1(command));
+            return ReadReply();
+        };
+        before = deviceDate(ask("D?"));
+        time = deviceTime(ask("Z?"));
+        date = deviceDate(ask("D?"));
+        // Midnight passed between the questions: the time is asked again, on the new day.
+        if (date && before && *date != *before) time = deviceTime(ask("Z?"));
+    });
+    if (!date || !time) return {};
+    return QDateTime(*date, *time);
 }
 
 bool TSerZolt::SendTriggerCommands(int channel, const std::function<QString(int)>& command) {
@@ -477,9 +507,12 @@ TZoltResult TSerZolt::ReadMemory() {
     TSerMemory memory;
     TZoltResult read;
     bool opened = true;
+    QDateTime clock;
     RunCommands(tr("Speicher des Zolt wird ausgelesen"), [&] {
         opened = IsPortOpen() || OpenPort(false);
-        if (opened) read = ReadStoredRecords(memory);
+        if (!opened) return;
+        clock = ReadDeviceClock();
+        read = ReadStoredRecords(memory);
     });
     if (!opened) return Fail(TZoltResult::Code::NoDevice, PortErrorText(lastPortError_));
     if (cancel_)
@@ -501,6 +534,12 @@ TZoltResult TSerZolt::ReadMemory() {
     TSerRows merged = MergeMemoryRecords(memory);
     memory.records = {};
     ShowProgress(50);
+    // The logger records until the read-out ends it, so its clock then, less the time of
+    // the newest record, is when it began (to within one interval).
+    RecordingStart = QDateTime();
+    if (clock.isValid() && merged.count() > 0)
+        RecordingStart =
+            clock.addMSecs(-static_cast<qint64>(merged.rows[(merged.count() - 1) * kSerRowSize]));
 
     InterpolateMemoryRows(merged, memory.hasData);
     ShowProgress(80);

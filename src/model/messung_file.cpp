@@ -105,6 +105,7 @@ bool MessungFile::readFI(TMessungInfo& m, InputStream& in) {
     quint64 bits = 0;
     if (!in.readLE(bits)) return false;
     m.StartTime = std::bit_cast<double>(bits);
+    m.StartIs = TMessungInfo::StartKind::Begun;
     m.Title.clear();
     m.User.clear();
     m.Description.clear();

@@ -25,6 +25,7 @@ void TMessungInfo::Reset() {
     Interpolated = false;
     InterpolationPoints = 5;
     StartTime = toOleDate(QDateTime::currentDateTime());
+    StartIs = StartKind::Begun;
     Title.clear();
     User.clear();
     Description.clear();
@@ -539,6 +540,7 @@ void TMessungInfo::Interpolate() {
 void TMessungInfo::Assign(const TMessungInfo& source) {
     Interpolated = source.Interpolated;
     StartTime = source.StartTime;
+    StartIs = source.StartIs;
     Title = source.Title;
     User = source.User;
     FileName = source.FileName;

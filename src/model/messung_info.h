@@ -36,6 +36,13 @@ public:
     bool Interpolated = false;
     quint16 InterpolationPoints = 5;
     double StartTime = 0; // OLE automation date
+    // What StartTime is; files keep only the time, so a loaded measurement's is Begun.
+    enum class StartKind {
+        Begun,       // when the recording began
+        LoggerClock, // when it began by the logger's clock, reckoned back at the read-out
+        ReadOutTime, // when it was read out: the logger cannot tell when it began
+    };
+    StartKind StartIs = StartKind::Begun;
     QString Title;
     QString User;
     QString Description;

@@ -61,6 +61,8 @@ InfoView::InfoView(MeasurementSession& session, TGlobalVars& settings, QWidget* 
         Q_EMIT fieldsTaken();
     });
     form->addRow(QString(), password);
+    // A read-out learns its start only at the end.
+    connect(&session_, &MeasurementSession::readoutDone, this, [this] { ShowStart(); });
     LoadUserList();
     BuildUserEditor(settings);
 }
@@ -89,9 +91,29 @@ void InfoView::ShowFields() {
 }
 
 void InfoView::ShowStart() {
-    const QDateTime start = fromOleDate(session_.Document().StartTime);
+    const TMessungInfo& m = session_.Document();
+    const QDateTime start = fromOleDate(m.StartTime);
     date_->setText(QLocale().toString(start.date(), QLocale::ShortFormat));
-    time_->setText(LongTimeText(start.time()));
+    QString time = LongTimeText(start.time());
+    QString why;
+    switch (m.StartIs) {
+    case TMessungInfo::StartKind::Begun:
+        break;
+    case TMessungInfo::StartKind::LoggerClock:
+        time = tr("%1 (nach der Uhr des Zolt)").arg(time);
+        why = tr("Das Zolt zeichnet bis zum Auslesen auf: Seine Uhr beim Auslesen, zurückgerechnet "
+                 "um die Dauer der Aufzeichnung, ist ihr Beginn (auf ein Messintervall genau).");
+        break;
+    case TMessungInfo::StartKind::ReadOutTime:
+        time = tr("%1 (Zeitpunkt des Auslesens)").arg(time);
+        why = tr("Wann die Aufzeichnung begann, kann dieses Zolt nicht sagen. Datum und Uhrzeit "
+                 "sind die des Auslesens; die Zeiten der Messwerte zählen ab dem Beginn der "
+                 "Aufzeichnung.");
+        break;
+    }
+    time_->setText(time);
+    time_->setToolTip(why);
+    date_->setToolTip(why);
 }
 
 void InfoView::LoadUserList() {
