@@ -170,6 +170,7 @@ void TMessungFrame::StartMeasurement() {
     FMeasurement->SetMarkerCount(0);
     HideMarkers();
     FMeasurement->StartTime = toOleDate(QDateTime::currentDateTime());
+    FMeasurement->StartIs = TMessungInfo::StartKind::Begun; // a read-out says otherwise at its end
     FInfoView->ShowStart();
     FSession->Start();
 }
