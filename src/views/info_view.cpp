@@ -5,6 +5,7 @@
 #include "platform/locale_text.h"
 #include "platform/ole_date.h"
 #include "platform/program_folder.h"
+#include "platform/win1252.h"
 #include "session/measurement_session.h"
 #include "settings/global_vars.h"
 #include "views/edit_wnd.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextStream>
 
 InfoView::InfoView(MeasurementSession& session, TGlobalVars& settings, QWidget* parent)
     : QWidget(parent), session_(session), date_(new QLabel(this)), time_(new QLabel(this)),
@@ -121,13 +121,16 @@ void InfoView::LoadUserList() {
     QString path = UserConfigFile(QStringLiteral("User.txt"));
     if (!QFileInfo::exists(path)) path = ProgramFolder() + QStringLiteral("User.txt");
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Latin1);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    // Windows-1252, as the list's editor writes it (Latin-1 would turn "€" into a control
+    // character).
+    QString text = fromWin1252(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList names = text.split(QLatin1Char('\n'));
+    if (!names.isEmpty() && names.last().isEmpty()) names.removeLast();
     const QString current = user_->currentText();
     user_->clear();
-    while (!in.atEnd())
-        user_->addItem(in.readLine());
+    user_->addItems(names);
     user_->setEditText(current);
 }
 

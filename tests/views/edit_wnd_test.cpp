@@ -256,7 +256,7 @@ TEST(EditWnd, AnInstalledProgramKeepsTheUserListInTheConfigurationFolder) {
     {
         QFile shipped(root.filePath("bin/User.txt"));
         ASSERT_TRUE(shipped.open(QIODevice::WriteOnly));
-        shipped.write("Meier\n");
+        shipped.write("Meier\r\n\x8aimek\n"); // Windows-1252, as the editor writes it
     }
     SetProgramFolderOverride(root.filePath("bin"));
     const QString own = UserConfigFolder() + "User.txt";
@@ -265,14 +265,15 @@ TEST(EditWnd, AnInstalledProgramKeepsTheUserListInTheConfigurationFolder) {
         ScopedScriptedDialogs dialogs;
         PageHost host;
         TMessungFrame page(host);
-        ASSERT_EQ(page.userCombo()->count(), 1);
+        ASSERT_EQ(page.userCombo()->count(), 2);
         EXPECT_EQ(page.userCombo()->itemText(0), "Meier");
+        EXPECT_EQ(page.userCombo()->itemText(1), "Šimek");
 
         dialogs.answer(Answer::Yes); // create the user's own list
         page.userEditor().SetRunner(typing("Meier\nWolf", true));
         page.EditUserList();
         EXPECT_EQ(readFile(own), "Meier\nWolf\n");
-        EXPECT_EQ(readFile(root.filePath("bin/User.txt")), "Meier\n");
+        EXPECT_EQ(readFile(root.filePath("bin/User.txt")), "Meier\r\n\x8aimek\n");
         EXPECT_TRUE(dialogs.allAnswered());
     }
     QFile::remove(own);
