@@ -171,6 +171,49 @@
     </message>
 </context>
 <context>
+    <name>CodePageLoss</name>
+    <message>
+        <source>Messungsname</source>
+        <translation>Measurement name</translation>
+    </message>
+    <message>
+        <source>Gemessen durch</source>
+        <translation>Measured by</translation>
+    </message>
+    <message>
+        <source>Messungsbeschreibung</source>
+        <translation>Measurement description</translation>
+    </message>
+    <message>
+        <source>Kanal %1</source>
+        <translation>Channel %1</translation>
+    </message>
+    <message>
+        <source>Marker %1</source>
+        <translation>Marker %1</translation>
+    </message>
+    <message>
+        <source>Die Datei speichert Texte im Zeichensatz Windows-1252. Diese Zeichen sind darin nicht enthalten und werden zu „?“: %1 (in: %2).</source>
+        <translation>The file keeps texts in the Windows-1252 character set. These characters are not in it and become &quot;?&quot;: %1 (in: %2).</translation>
+    </message>
+    <message>
+        <source>Die Kanalnamen „%1“ und „%2“ würden in der Datei beide zu „%3“.</source>
+        <translation>The channel names &quot;%1&quot; and &quot;%2&quot; would both become &quot;%3&quot; in the file.</translation>
+    </message>
+    <message>
+        <source>Bitte benennen Sie einen der beiden Kanäle um; es wurde nichts gespeichert.</source>
+        <translation>Please rename one of the two channels; nothing was saved.</translation>
+    </message>
+    <message>
+        <source>Bestätigen</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Trotzdem speichern?</source>
+        <translation>Save all the same?</translation>
+    </message>
+</context>
+<context>
     <name>CursorView</name>
     <message>
         <source>%1 °C</source>
@@ -425,6 +468,22 @@ The measurement interval is therefore set to %1 s.</translation>
         <source>Vorlage bearbeiten</source>
         <translation>Edit list</translation>
     </message>
+    <message>
+        <source>%1 (nach der Uhr des Zolt)</source>
+        <translation>%1 (by the Zolt&apos;s clock)</translation>
+    </message>
+    <message>
+        <source>Das Zolt zeichnet bis zum Auslesen auf: Seine Uhr beim Auslesen, zurückgerechnet um die Dauer der Aufzeichnung, ist ihr Beginn (auf ein Messintervall genau).</source>
+        <translation>The Zolt records until it is read out: its clock at the read-out, less the length of the recording, is when the recording began (to within one interval).</translation>
+    </message>
+    <message>
+        <source>%1 (Zeitpunkt des Auslesens)</source>
+        <translation>%1 (time of the read-out)</translation>
+    </message>
+    <message>
+        <source>Wann die Aufzeichnung begann, kann dieses Zolt nicht sagen. Datum und Uhrzeit sind die des Auslesens; die Zeiten der Messwerte zählen ab dem Beginn der Aufzeichnung.</source>
+        <translation>This Zolt cannot tell when the recording began. Date and time are those of the read-out; the values&apos; times count from the beginning of the recording.</translation>
+    </message>
 </context>
 <context>
     <name>InputPrompts</name>
@@ -563,6 +622,14 @@ Do you want to continue anyway and discard your changes?</translation>
     <message>
         <source>Das Hauptkennwort wurde erfolgreich geändert!</source>
         <translation>The master password has been changed successfully!</translation>
+    </message>
+    <message>
+        <source>Bitte bestätigen Sie das neue Passwort:</source>
+        <translation>Please confirm the new password:</translation>
+    </message>
+    <message>
+        <source>Die beiden eingegebenen Passwörter stimmen nicht überein!</source>
+        <translation>The two passwords entered do not match!</translation>
     </message>
 </context>
 <context>
@@ -2633,6 +2700,10 @@ Do you want to continue anyway?</translation>
     <message>
         <source>Die Messwerte dieses Blocks werden nicht übernommen.</source>
         <translation>The values of this block are not taken over.</translation>
+    </message>
+    <message>
+        <source>Bitte geben Sie das gültige Passwort an, um die Werte für &quot;%1&quot; zu übernehmen:</source>
+        <translation>Please enter the valid password to take over the values for &quot;%1&quot;:</translation>
     </message>
 </context>
 <context>

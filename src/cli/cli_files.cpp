@@ -1,6 +1,7 @@
 #include "cli/cli_files.h"
 
 #include "cli/command.h"
+#include "model/code_page.h"
 #include "model/messung_file.h"
 #include "model/messung_json.h"
 #include "model/referenz_info.h"
@@ -106,9 +107,24 @@ int WriteDocumentJson(const TMessungInfo& doc, const QString& path) {
     return kExitOk;
 }
 
+int CheckCodePage(const TMessungInfo& doc, StoredTexts stored, const QString& path) {
+    const CodePageLoss loss(doc, stored);
+    if (loss.Clash()) {
+        dialogs().error(loss.ClashText() + QLatin1Char(' ') +
+                        CliTr("\"%1\" wird nicht geschrieben.").arg(path));
+        return kExitWrite;
+    }
+    if (!loss.Characters().isEmpty()) dialogs().warning(CliTr("Warnung"), loss.Text());
+    return kExitOk;
+}
+
 int SaveMeasurementAs(TMessungInfo& doc, const QString& path) {
     const auto kind = DocumentKindOf(path);
     if (kind == DocumentKind::Json) return WriteDocumentJson(doc, path);
+    if (const int refused = CheckCodePage(
+            doc, kind == DocumentKind::Text ? StoredTexts::NoMarkers : StoredTexts::All, path);
+        refused != kExitOk)
+        return refused;
     if (kind == DocumentKind::Text) {
         if (doc.ExportText(path)) return kExitOk;
         // The export tells no more; an unwritable place is the likely reason.

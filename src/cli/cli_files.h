@@ -6,6 +6,7 @@
 #include <optional>
 
 class TMessungInfo;
+enum class StoredTexts;
 
 // Reading and writing documents for zoltctl's commands. Each prints what went wrong (which
 // file, what, and where in it) to stderr and gives the exit code that says so.
@@ -26,6 +27,11 @@ LoadedDocument LoadDocument(const QString& path);
 
 // The measurement as JSON with its rows (written atomically); an exit code.
 int WriteDocumentJson(const TMessungInfo& doc, const QString& path);
+
+// Before a file that keeps texts in Windows-1252 is written: two channel names that would
+// become one refuse it (kExitWrite), characters that become "?" are named on stderr and the
+// file is written (kExitOk).
+int CheckCodePage(const TMessungInfo& doc, StoredTexts stored, const QString& path);
 
 // Writes a measurement to `path` in the form its extension names: .zolt or .mref, .txt (the
 // text export) or .json; an exit code. zoltctl knows no master password: an unprotected

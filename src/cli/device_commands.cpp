@@ -205,6 +205,15 @@ int readout(const QStringList& args) {
     bar.Break();
     if (outcome != TAcquisition::Outcome::ReadOut)
         return exitCodeOf(session.Acquisition().Result());
+    if (m.RowCount() > 0) {
+        const QString start = QLocale().toString(fromOleDate(m.StartTime), QLocale::ShortFormat);
+        dialogs().info(m.StartIs == TMessungInfo::StartKind::LoggerClock
+                           ? CliTr("Messungsstart nach der Uhr des Zolt: %1.").arg(start)
+                           : CliTr("Wann die Aufzeichnung begann, kann dieses Zolt nicht sagen; "
+                                   "als Messungsstart steht der Zeitpunkt des Auslesens in der "
+                                   "Datei: %1.")
+                                 .arg(start));
+    }
     // A read-out that ended early fails the command; the rows up to there are saved.
     return saveResult(m, out, session.Acquisition());
 }

@@ -3,6 +3,7 @@
 
 #include "cli/cli_files.h"
 #include "cli/command.h"
+#include "model/code_page.h"
 #include "model/messung_info.h"
 #include "model/messung_json.h"
 #include "model/referenz_info.h"
@@ -56,6 +57,9 @@ int convertToSheet(TMessungInfo& doc, int readCode, const QString& out, SheetFor
         for (const auto& c : curves)
             series.push_back(c.get());
         const BiffWorksheet sheet(std::move(series));
+        if (const int refused = CheckCodePage(doc, StoredTexts::ChannelNames, out);
+            refused != kExitOk)
+            return refused;
         if (!sheet.fits()) {
             dialogs().error(CliTr("%1 \"%2\" wird nicht geschrieben; .xlsx und .csv fassen die "
                                   "Messung.")

@@ -6,6 +6,7 @@
 #include "model/messung_info.h"
 #include "model/recovery_journal.h"
 #include "platform/dialogs.h"
+#include "platform/ole_date.h"
 #include "platform/program_folder.h"
 #include "settings/global_vars.h"
 
@@ -290,6 +291,14 @@ void TAcquisition::Refuse(const QString& text) {
 
 void TAcquisition::FinishReadout(TZoltResult result) {
     DeliverQueued();
+    // The rows count from when the logger began recording. Where it cannot tell, the start
+    // stays the moment of the read-out, and the measurement says so.
+    if (device_ && device_->RecordingStart.isValid()) {
+        measurement_.StartTime = toOleDate(device_->RecordingStart);
+        measurement_.StartIs = TMessungInfo::StartKind::LoggerClock;
+    } else {
+        measurement_.StartIs = TMessungInfo::StartKind::ReadOutTime;
+    }
     ReleaseDevice();
     CloseJournal(rowsReceived_ > 0);
     Status(QString());

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int kReadTimeoutMs = 100;
@@ -307,13 +308,23 @@ bool TSerZolt::SetDeviceTime(const QTime& time) {
     return ok;
 }
 
+namespace {
+// The clock's replies in the user's date format; nothing for any other reply.
+std::optional<QTime> deviceTime(const QString& reply) {
+    return ParseClockReply(reply);
+}
+std::optional<QDate> deviceDate(const QString& reply) {
+    return ParseDateReply(reply, QLocale());
+}
+} // namespace
+
 QTime TSerZolt::GetDeviceTime() {
     QString reply;
     RunCommands(tr("Uhrzeit wird gelesen"), [&] {
         SendCommand(QStringLiteral("Z?"));
         reply = ReadReply();
     });
-    return ParseClockReply(reply).value_or(QTime(0, 0));
+    return deviceTime(reply).value_or(QTime(0, 0));
 }
 
 QDate TSerZolt::GetDeviceDate() {
@@ -322,7 +333,25 @@ QDate TSerZolt::GetDeviceDate() {
         SendCommand(QStringLiteral("D?"));
         reply = ReadReply();
     });
-    return ParseDateReply(reply, QLocale()).value_or(QDate(1899, 12, 30));
+    return deviceDate(reply).value_or(QDate(1899, 12, 30));
+}
+
+QDateTime TSerZolt::ReadDeviceClock() {
+    std::optional<QDate> before, date;
+    std::optional<QTime> time;
+    RunCommands(tr("Uhrzeit wird gelesen"), [&] {
+        const auto ask = [this](const char* command) {
+            SendCommand(QString::fromLatin1(command));
+            return ReadReply();
+        };
+        before = deviceDate(ask("D?"));
+        time = deviceTime(ask("Z?"));
+        date = deviceDate(ask("D?"));
+        // Midnight passed between the questions: the time is asked again, on the new day.
+        if (date && before && *date != *before) time = deviceTime(ask("Z?"));
+    });
+    if (!date || !time) return {};
+    return QDateTime(*date, *time);
 }
 
 bool TSerZolt::SendTriggerCommands(int channel, const std::function<QString(int)>& command) {
@@ -500,9 +529,12 @@ TZoltResult TSerZolt::ReadMemory() {
     TSerMemory memory;
     TZoltResult read;
     bool opened = true;
+    QDateTime clock;
     RunCommands(tr("Speicher des Zolt wird ausgelesen"), [&] {
         opened = IsPortOpen() || OpenPort(false);
-        if (opened) read = ReadStoredRecords(memory);
+        if (!opened) return;
+        clock = ReadDeviceClock();
+        read = ReadStoredRecords(memory);
     });
     if (!opened) return Fail(TZoltResult::Code::NoDevice, PortErrorText(lastPortError_));
     if (cancel_)
@@ -524,6 +556,12 @@ TZoltResult TSerZolt::ReadMemory() {
     TSerRows merged = MergeMemoryRecords(memory);
     memory.records = {};
     ShowProgress(50);
+    // The logger records until the read-out ends it, so its clock then, less the time of
+    // the newest record, is when it began (to within one interval).
+    RecordingStart = QDateTime();
+    if (clock.isValid() && merged.count() > 0)
+        RecordingStart =
+            clock.addMSecs(-static_cast<qint64>(merged.rows[(merged.count() - 1) * kSerRowSize]));
 
     InterpolateMemoryRows(merged, memory.hasData);
     ShowProgress(80);

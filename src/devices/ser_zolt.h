@@ -99,6 +99,9 @@ public:
     QTime GetDeviceTime();
     // 30.12.1899 (the zero date) when the device does not answer sensibly.
     QDate GetDeviceDate();
+    // The device's date and time together (asked so that midnight between the two
+    // questions does no harm); invalid when it does not answer sensibly.
+    QDateTime ReadDeviceClock();
     // True when the device confirmed every command; stops at the first it does not
     // confirm. A channel that does not exist sends nothing and fails.
     bool SetTrigger(int value, int channel);

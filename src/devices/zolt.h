@@ -2,6 +2,7 @@
 
 #include "model/data_row.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,9 @@ public:
     std::atomic<int> LastProgress{-1};
     // Rows delivered while no data handler was set.
     QStringList RowLog;
+    // Set by a read-out when the device can tell when its stored measurement began (local
+    // time); invalid when it cannot.
+    QDateTime RecordingStart;
 
     // One online sample into `row` (resized by the device); left empty when the device
     // did not answer, and then nothing is delivered.

@@ -4,22 +4,44 @@
 #include "model/password.h"
 #include "platform/dialogs.h"
 
-bool MeasurementProtection::Protect(TMessungInfo& measurement, const QByteArray& masterPassword) {
-    if (measurement.Password.isEmpty() && !masterPassword.isEmpty()) {
+bool MeasurementProtection::Protect(TMessungInfo& measurement, const QByteArray& masterPassword,
+                                    const std::optional<TypedFields>& typed) {
+    const auto askUntil = [](const QString& prompt, const QByteArray& code) {
         for (;;) {
-            const auto entry = dialogs().inputText(
-                tr("Passwort eingeben"), tr("Bitte Master-Passwort eingeben:"), QString(), true);
+            const auto entry =
+                dialogs().inputText(tr("Passwort eingeben"), prompt, QString(), true);
             if (!entry) return false;
-            if (EncodePassword(*entry) == masterPassword) break;
+            if (EncodePassword(*entry) == code) return true;
         }
+    };
+    if (!measurement.Password.isEmpty()) {
+        if (!askUntil(tr("Bitte geben Sie das gültige Passwort ein:"), measurement.Password))
+            return false;
+    } else if (!masterPassword.isEmpty()) {
+        if (!askUntil(tr("Bitte Master-Passwort eingeben:"), masterPassword)) return false;
     }
-    // Shown in clear: a mistyped password nobody saw would lock the measurement for good.
-    const auto password = dialogs().inputText(
-        tr("Passwort eingeben"), tr("Bitte geben Sie ein neues Passwort für die Messung ein:"),
-        QString(), false);
-    if (!password) return false;
-    measurement.SetInfoField(4, *password);
-    return measurement.Password == EncodePassword(*password);
+    if (typed) {
+        measurement.Title = typed->title;
+        measurement.User = typed->user;
+        measurement.Description = typed->description;
+    }
+    // Typed twice, since a mistyped password nobody saw would lock the measurement for good.
+    for (;;) {
+        const auto password = dialogs().inputText(
+            tr("Passwort eingeben"), tr("Bitte geben Sie ein neues Passwort für die Messung ein:"),
+            QString(), true);
+        if (!password) return false;
+        const auto confirmation =
+            dialogs().inputText(tr("Passwort eingeben"),
+                                tr("Bitte bestätigen Sie das neue Passwort:"), QString(), true);
+        if (!confirmation) return false;
+        if (*password == *confirmation) {
+            measurement.Password = EncodePassword(*password);
+            return true;
+        }
+        dialogs().warning(tr("Info"),
+                          tr("Die beiden eingegebenen Passwörter stimmen nicht überein!"));
+    }
 }
 
 bool MeasurementProtection::DeleteChannel(TMessungInfo& measurement, int channel) {

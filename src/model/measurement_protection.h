@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <optional>
+
 class TMessungInfo;
 
 // Password protection of measurements and the master password. Every question goes
@@ -13,12 +15,18 @@ class MeasurementProtection {
     Q_DECLARE_TR_FUNCTIONS(MeasurementProtection)
 
 public:
-    // "Messung schützen": an unprotected measurement first needs the master password
-    // (when one is set), then the new password is asked for and passed through the
-    // measurement's own gate (which wants the current password of a protected one).
-    // An empty new password removes the protection. True when the measurement now
-    // carries the new password; false when a prompt was cancelled.
-    static bool Protect(TMessungInfo& measurement, const QByteArray& masterPassword);
+    // Title, user and description as typed on the page, not yet in the measurement.
+    struct TypedFields {
+        QString title, user, description;
+    };
+    // "Messung schützen", one question per step: a protected measurement first wants its
+    // current password, an unprotected one the master password (when one is set). Then the
+    // typed fields are taken over without asking again, and the new password is typed twice
+    // (asked again when the two differ). An empty new password removes the protection. True
+    // when the measurement now carries the new password; false when a prompt was cancelled
+    // (the fields are taken over once the first step passed).
+    static bool Protect(TMessungInfo& measurement, const QByteArray& masterPassword,
+                        const std::optional<TypedFields>& typed = std::nullopt);
 
     // "Messreihe löschen": confirms, then asks for the measurement's password when it has
     // one, then deletes the channel. True when it was deleted; the caller rebuilds its

@@ -2,6 +2,7 @@
 
 #include "model/messung_file.h"
 
+#include "model/code_page.h"
 #include "model/file_io.h"
 #include "model/messung_info.h"
 #include "platform/dialogs.h"
@@ -104,6 +105,7 @@ bool MessungFile::readFI(TMessungInfo& m, InputStream& in) {
     quint64 bits = 0;
     if (!in.readLE(bits)) return false;
     m.StartTime = std::bit_cast<double>(bits);
+    m.StartIs = TMessungInfo::StartKind::Begun;
     m.Title.clear();
     m.User.clear();
     m.Description.clear();
@@ -539,7 +541,10 @@ bool TMessungInfo::Save(bool ask, const QByteArray& masterPassword,
 
     const auto owner = Dialogs::Owner::MainWindow;
     const QString writeError = tr("Fehler beim Schreiben der Datei \"%1\".").arg(name);
-    if (QFileInfo(name).fileName().endsWith(QLatin1String(".txt"))) {
+    const bool textExport = QFileInfo(name).fileName().endsWith(QLatin1String(".txt"));
+    if (!ConfirmCodePage(*this, textExport ? StoredTexts::NoMarkers : StoredTexts::All, owner))
+        return false;
+    if (textExport) {
         // The export shows nothing itself; a failure must not pass for success.
         if (!ExportText(name, excursions)) {
             dialogs().error(writeError, owner);

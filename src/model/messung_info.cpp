@@ -25,6 +25,7 @@ void TMessungInfo::Reset() {
     Interpolated = false;
     InterpolationPoints = 5;
     StartTime = toOleDate(QDateTime::currentDateTime());
+    StartIs = StartKind::Begun;
     Title.clear();
     User.clear();
     Description.clear();
@@ -37,36 +38,44 @@ void TMessungInfo::Reset() {
     fallingTimes_ = orderRows_ = 0;
 }
 
-void TMessungInfo::SetInfoField(int kind, const QString& text) {
-    if (!Password.isEmpty()) {
-        QString label;
-        switch (kind) {
-        case 1:
-            label = tr("Messungsname");
-            break;
-        case 2:
-            label = tr("Benutzername");
-            break;
-        case 3:
-            label = tr("Beschreibung");
-            break;
-        case 4:
-            label = tr("Passwort");
-            break;
-        default:
-            label = tr("Unbekannt");
-            break;
-        }
-        const QString prompt =
-            tr("Bitte geben Sie das gültige Passwort an, um den Wert für \"%1\" zu übernehmen:")
-                .arg(label);
-        for (;;) {
-            const auto entry =
-                dialogs().inputText(tr("Passwort eingeben"), prompt, QString(), true);
-            if (!entry) return;
-            if (EncodePassword(*entry) == Password) break;
-        }
+namespace {
+QString fieldLabel(int kind) {
+    switch (kind) {
+    case 1:
+        return TMessungInfo::tr("Messungsname");
+    case 2:
+        return TMessungInfo::tr("Benutzername");
+    case 3:
+        return TMessungInfo::tr("Beschreibung");
+    case 4:
+        return TMessungInfo::tr("Passwort");
+    default:
+        return TMessungInfo::tr("Unbekannt");
     }
+}
+} // namespace
+
+bool TMessungInfo::PasswordGiven(const QList<int>& kinds) const {
+    if (Password.isEmpty()) return true;
+    QStringList labels;
+    for (int kind : kinds)
+        labels << fieldLabel(kind);
+    const QString prompt =
+        labels.size() == 1
+            ? tr("Bitte geben Sie das gültige Passwort an, um den Wert für \"%1\" zu übernehmen:")
+                  .arg(labels.first())
+            : tr("Bitte geben Sie das gültige Passwort an, um die Werte für \"%1\" zu "
+                 "übernehmen:")
+                  .arg(labels.join(QStringLiteral("\", \"")));
+    for (;;) {
+        const auto entry = dialogs().inputText(tr("Passwort eingeben"), prompt, QString(), true);
+        if (!entry) return false;
+        if (EncodePassword(*entry) == Password) return true;
+    }
+}
+
+void TMessungInfo::SetInfoField(int kind, const QString& text) {
+    if (!PasswordGiven({kind})) return;
     switch (kind) {
     case 1:
         Title = text;
@@ -83,6 +92,20 @@ void TMessungInfo::SetInfoField(int kind, const QString& text) {
     default:
         break;
     }
+}
+
+bool TMessungInfo::SetInfoFields(const QString& title, const QString& user,
+                                 const QString& description) {
+    QList<int> changed;
+    if (title != Title) changed << 1;
+    if (user != User) changed << 2;
+    if (description != Description) changed << 3;
+    if (changed.isEmpty()) return true;
+    if (!PasswordGiven(changed)) return false;
+    Title = title;
+    User = user;
+    Description = description;
+    return true;
 }
 
 // ---------------------------------------------------------------- ranges and rows
@@ -517,6 +540,7 @@ void TMessungInfo::Interpolate() {
 void TMessungInfo::Assign(const TMessungInfo& source) {
     Interpolated = source.Interpolated;
     StartTime = source.StartTime;
+    StartIs = source.StartIs;
     Title = source.Title;
     User = source.User;
     FileName = source.FileName;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 #include <vector>
@@ -35,6 +36,13 @@ public:
     bool Interpolated = false;
     quint16 InterpolationPoints = 5;
     double StartTime = 0; // OLE automation date
+    // What StartTime is; files keep only the time, so a loaded measurement's is Begun.
+    enum class StartKind {
+        Begun,       // when the recording began
+        LoggerClock, // when it began by the logger's clock, reckoned back at the read-out
+        ReadOutTime, // when it was read out: the logger cannot tell when it began
+    };
+    StartKind StartIs = StartKind::Begun;
     QString Title;
     QString User;
     QString Description;
@@ -46,6 +54,9 @@ public:
     // 1 title, 2 user, 3 description, 4 password. A protected measurement asks for its
     // password first; cancelling changes nothing.
     void SetInfoField(int kind, const QString& text);
+    // Title, user and description at once: a protected measurement asks for its password
+    // once for all that change. False when that was cancelled; nothing is changed then.
+    bool SetInfoFields(const QString& title, const QString& user, const QString& description);
 
     void SetInterpolation(bool on);
     void Interpolate();
@@ -160,6 +171,9 @@ protected:
     QString damagedFile_; // the file this document was read from with a damaged block
 
 private:
+    // True for an unprotected measurement, or once the user gave its password for the
+    // fields `kinds` (as SetInfoField numbers them); false when cancelled.
+    bool PasswordGiven(const QList<int>& kinds) const;
     // Times falling from one row to the next, counted over the first orderRows_ rows;
     // kept up to date by the row operations so ValueAt can search when there are none.
     std::size_t fallingTimes_ = 0;

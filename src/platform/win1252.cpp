@@ -25,6 +25,21 @@ QByteArray toWin1252(const QString& text) {
     return out;
 }
 
+QStringList Win1252Lacks(const QString& text) {
+    QStringList lacking;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (encodeChar(text.at(i).unicode()) != '?' || text.at(i) == QLatin1Char('?')) continue;
+        const qsizetype length =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        const QString character = text.mid(i, length);
+        if (!lacking.contains(character)) lacking << character;
+        i += length - 1;
+    }
+    return lacking;
+}
+
 QString fromWin1252(const char* data, qsizetype size) {
     QString out;
     out.resize(size);

@@ -23,15 +23,7 @@
 // ---------------------------------------------------------------- the table
 
 MeasurementTable::MeasurementTable(const TMessungInfo& measurement, const TReferenzInfo* reference)
-    : m_(measurement) {
-    if (!reference || reference->ChannelCount() < 3) return;
-    band_.reserve(reference->RowCount());
-    for (int r = 0; r < reference->RowCount(); ++r)
-        band_.push_back({reference->GetTime(r), reference->UpperLimit(r) / 10.0,
-                         reference->LowerLimit(r) / 10.0});
-    std::stable_sort(band_.begin(), band_.end(),
-                     [](const BandPoint& a, const BandPoint& b) { return a.time < b.time; });
-}
+    : m_(measurement), band_(reference ? ToleranceBand(*reference) : ToleranceBand()) {}
 
 int MeasurementTable::columnCount() const {
     return 1 + m_.ChannelCount() + (hasBand() ? 2 : 0);
@@ -50,15 +42,9 @@ QStringList MeasurementTable::header() const {
 }
 
 std::optional<MeasurementTable::Edges> MeasurementTable::bandAt(quint32 timeMs) const {
-    const auto after = std::upper_bound(band_.begin(), band_.end(), timeMs,
-                                        [](quint32 t, const BandPoint& p) { return t < p.time; });
-    if (after == band_.begin()) return std::nullopt;
-    const BandPoint& a = *(after - 1);
-    if (a.time == timeMs) return Edges{a.upper, a.lower};
-    if (after == band_.end()) return std::nullopt;
-    const BandPoint& b = *after;
-    const double f = double(timeMs - a.time) / double(b.time - a.time);
-    return Edges{a.upper + (b.upper - a.upper) * f, a.lower + (b.lower - a.lower) * f};
+    const auto edges = band_.At(timeMs);
+    if (!edges) return std::nullopt;
+    return Edges{edges->upper / 10.0, edges->lower / 10.0};
 }
 
 // ---------------------------------------------------------------- names and filters

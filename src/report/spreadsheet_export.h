@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/excursions.h"
 #include "report/biff_worksheet.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,10 @@ struct ExportResult {
 };
 
 // The measurement as one table: a time column, one column per channel and, with a reference,
-// the band's upper and lower edge at each row's time (between two reference points the
-// straight line the chart draws; empty outside the reference's time range).
+// the band's upper and lower edge at each row's time, as the excursion list judges them
+// (ToleranceBand: between two reference points the straight line the chart draws, where
+// reference rows share a time all of them together; empty outside the reference's time
+// range).
 class MeasurementTable {
     Q_DECLARE_TR_FUNCTIONS(MeasurementTable)
 
@@ -34,7 +37,7 @@ public:
     MeasurementTable(const TMessungInfo& measurement, const TReferenzInfo* reference);
 
     const TMessungInfo& measurement() const { return m_; }
-    bool hasBand() const { return !band_.empty(); }
+    bool hasBand() const { return !band_.IsEmpty(); }
     int columnCount() const;
     qsizetype rowCount() const;
     // "Zeit [s]", the channel names, and the band columns when there is a band.
@@ -46,12 +49,8 @@ public:
     std::optional<Edges> bandAt(quint32 timeMs) const;
 
 private:
-    struct BandPoint {
-        quint32 time;
-        double upper, lower;
-    };
     const TMessungInfo& m_;
-    std::vector<BandPoint> band_; // sorted by time
+    ToleranceBand band_;
 };
 
 class SpreadsheetExport {

@@ -529,8 +529,9 @@ TReferenzInfo* TMainForm::NewReferenceDocument() {
 
 void TMainForm::ReferenceDocumentFilled() {
     if (TReferenzFrame* page = ActiveReferencePage()) {
-        page->SetModified(false);
         page->RefreshAfterLoad();
+        // Extracted, it exists nowhere but on this page until it is saved.
+        page->SetModified(true);
     }
 }
 

@@ -156,12 +156,31 @@ bool TEditWnd::Execute(QWidget* parent) {
     form.OKButton->setIcon(style->standardIcon(AutoSaveFile ? QStyle::SP_DialogSaveButton
                                                             : QStyle::SP_DialogOkButton));
 
-    const int result = runner_ ? runner_(form) : form.exec();
-    if (result != QDialog::Accepted) {
-        if (OnCancel) OnCancel(*this);
-        return false;
+    for (;;) {
+        const int result = runner_ ? runner_(form) : form.exec();
+        if (result != QDialog::Accepted) {
+            if (OnCancel) OnCancel(*this);
+            return false;
+        }
+        Lines = SplitTextLines(form.Memo->toPlainText());
+        if (!AutoSaveFile) break;
+        // The file keeps Windows-1252: what it lacks is named, and "Abbrechen" goes back to
+        // the text as typed.
+        const QStringList lacking = Win1252Lacks(Lines.join(QLatin1Char('\n')));
+        if (lacking.isEmpty()) break;
+        const QString question =
+            Say(Language,
+                "Die Datei speichert Texte im Zeichensatz Windows-1252. Diese Zeichen sind darin "
+                "nicht enthalten und werden zu „?“: %1\nTrotzdem speichern?",
+                "The file keeps texts in the Windows-1252 character set. These characters are not "
+                "in it and become \"?\": %1\nSave all the same?")
+                .arg(lacking.join(QStringLiteral(" ")));
+        if (dialogs().message(Say(Language, "Bestätigen", "Confirm"), question,
+                              Dialogs::Icon::Warning, Dialogs::Buttons::OkCancel,
+                              Dialogs::Answer::Cancel,
+                              Dialogs::Owner::ActiveWindow) == Dialogs::Answer::Ok)
+            break;
     }
-    Lines = SplitTextLines(form.Memo->toPlainText());
     if (AutoSaveFile) {
         QString target = loadFromFile_;
         if (target.isEmpty()) {

@@ -51,9 +51,18 @@ InfoView::InfoView(MeasurementSession& session, TGlobalVars& settings, QWidget* 
     password->setObjectName(QStringLiteral("btnPassword"));
     password->setFlat(true);
     connect(password, &QPushButton::clicked, this, [this, &settings] {
-        MeasurementProtection::Protect(session_.Document(), settings.MasterPW());
+        // What was typed before goes with the first question, not with one of its own.
+        MeasurementProtection::Protect(
+            session_.Document(), settings.MasterPW(),
+            MeasurementProtection::TypedFields{name_->text(), user_->currentText(),
+                                               description_->toPlainText()});
+        ShowFields();
+        session_.DocumentChanged();
+        Q_EMIT fieldsTaken();
     });
     form->addRow(QString(), password);
+    // A read-out learns its start only at the end.
+    connect(&session_, &MeasurementSession::readoutDone, this, [this] { ShowStart(); });
     LoadUserList();
     BuildUserEditor(settings);
 }
@@ -61,26 +70,50 @@ InfoView::InfoView(MeasurementSession& session, TGlobalVars& settings, QWidget* 
 bool InfoView::Commit() {
     TMessungInfo& m = session_.Document();
     const QString title = m.Title;
-    if (name_->text() != m.Title) m.SetInfoField(1, name_->text());
-    if (user_->currentText() != m.User) m.SetInfoField(2, user_->currentText());
-    if (description_->toPlainText() != m.Description)
-        m.SetInfoField(3, description_->toPlainText());
+    // One question for every changed field; a refused change leaves the screen, which
+    // shows what the measurement (and so its file) holds.
+    if (!m.SetInfoFields(name_->text(), user_->currentText(), description_->toPlainText()))
+        ShowFields();
     session_.DocumentChanged();
     return m.Title != title;
 }
 
 void InfoView::Fill() {
-    const TMessungInfo& m = session_.Document();
     ShowStart();
-    user_->setEditText(m.User);
-    description_->setPlainText(m.Description);
-    name_->setText(m.Title);
+    ShowFields();
+}
+
+void InfoView::ShowFields() {
+    const TMessungInfo& m = session_.Document();
+    if (user_->currentText() != m.User) user_->setEditText(m.User);
+    if (description_->toPlainText() != m.Description) description_->setPlainText(m.Description);
+    if (name_->text() != m.Title) name_->setText(m.Title);
 }
 
 void InfoView::ShowStart() {
-    const QDateTime start = fromOleDate(session_.Document().StartTime);
+    const TMessungInfo& m = session_.Document();
+    const QDateTime start = fromOleDate(m.StartTime);
     date_->setText(QLocale().toString(start.date(), QLocale::ShortFormat));
-    time_->setText(LongTimeText(start.time()));
+    QString time = LongTimeText(start.time());
+    QString why;
+    switch (m.StartIs) {
+    case TMessungInfo::StartKind::Begun:
+        break;
+    case TMessungInfo::StartKind::LoggerClock:
+        time = tr("%1 (nach der Uhr des Zolt)").arg(time);
+        why = tr("Das Zolt zeichnet bis zum Auslesen auf: Seine Uhr beim Auslesen, zurückgerechnet "
+                 "um die Dauer der Aufzeichnung, ist ihr Beginn (auf ein Messintervall genau).");
+        break;
+    case TMessungInfo::StartKind::ReadOutTime:
+        time = tr("%1 (Zeitpunkt des Auslesens)").arg(time);
+        why = tr("Wann die Aufzeichnung begann, kann dieses Zolt nicht sagen. Datum und Uhrzeit "
+                 "sind die des Auslesens; die Zeiten der Messwerte zählen ab dem Beginn der "
+                 "Aufzeichnung.");
+        break;
+    }
+    time_->setText(time);
+    time_->setToolTip(why);
+    date_->setToolTip(why);
 }
 
 void InfoView::LoadUserList() {

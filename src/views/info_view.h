@@ -22,6 +22,8 @@ public:
     bool Commit();
     // The fields as the document has them.
     void Fill();
+    // Shows name, user and description as the document has them (leaves equal ones alone).
+    void ShowFields();
     // The date and time of the document's start.
     void ShowStart();
 
@@ -29,6 +31,10 @@ public:
     void EditUserList();
     TEditWnd& userEditor() { return *userEditor_; }
     QComboBox* userCombo() const { return user_; }
+
+Q_SIGNALS:
+    // "Messung schützen" took the typed fields over.
+    void fieldsTaken();
 
 private:
     void LoadUserList();

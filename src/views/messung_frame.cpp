@@ -103,6 +103,7 @@ TMessungFrame::TMessungFrame(MessungHost& host, QWidget* parent)
     connect(FValueView, &ValueListView::renameRequested, this,
             [this](int channel) { RenameColumn(channel + 1); });
     FInfoView = new InfoView(*FSession, host_.settings());
+    connect(FInfoView, &InfoView::fieldsTaken, this, [this] { FChartView->UpdateTitle(); });
     pctrlMain->addTab(FInfoView, tr("Info"));
     layout->addWidget(pctrlMain, 1);
 
@@ -169,6 +170,7 @@ void TMessungFrame::StartMeasurement() {
     FMeasurement->SetMarkerCount(0);
     HideMarkers();
     FMeasurement->StartTime = toOleDate(QDateTime::currentDateTime());
+    FMeasurement->StartIs = TMessungInfo::StartKind::Begun; // a read-out says otherwise at its end
     FInfoView->ShowStart();
     FSession->Start();
 }

@@ -1,4 +1,5 @@
 // The spreadsheet exports of the measurement page.
+#include "model/code_page.h"
 #include "model/data_row.h"
 #include "model/file_io.h"
 #include "model/messung_info.h"
@@ -114,6 +115,7 @@ void TMessungFrame::ExportExcel() {
     {
         const ChartCurves curves(*FMeasurement, *FReference);
         const BiffWorksheet sheet = curves.sheet();
+        if (!ConfirmCodePage(*FMeasurement, StoredTexts::ChannelNames)) return;
         if (!sheet.fits()) {
             // Rows past the limit would be lost without a word: the newer formats hold them.
             if (dialogs().confirm(

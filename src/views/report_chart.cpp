@@ -2,10 +2,21 @@
 
 #include <qcustomplot.h>
 
+namespace {
+// QCustomPlot has a setter for its background brush but no getter (its background() is the
+// pixmap, which would come back as an empty texture brush and leave the widget unpainted:
+// whatever lay behind it would then show through). The brush is read where it is kept.
+struct PlotBackground : QCustomPlot {
+    static QBrush of(const QCustomPlot* chart) {
+        return chart->*(&PlotBackground::mBackgroundBrush);
+    }
+};
+} // namespace
+
 QImage ReportChartPicture(QCustomPlot* chart, const QList<QCPGraph*>& bandSeries, QSize size,
                           double scale) {
-    const QBrush plotBackground = chart->axisRect()->background();
-    const QBrush background = chart->background();
+    const QBrush plotBackground = chart->axisRect()->backgroundBrush();
+    const QBrush background = PlotBackground::of(chart);
     QList<QPen> bandPens;
     for (QCPGraph* g : bandSeries) {
         bandPens << g->pen();
@@ -13,8 +24,8 @@ QImage ReportChartPicture(QCustomPlot* chart, const QList<QCPGraph*>& bandSeries
         black.setColor(Qt::black);
         g->setPen(black);
     }
-    chart->axisRect()->setBackground(Qt::white);
-    chart->setBackground(Qt::white);
+    chart->axisRect()->setBackground(QBrush(Qt::white));
+    chart->setBackground(QBrush(Qt::white));
     // Antialiased on paper, whatever the screen uses for speed.
     const QCP::AntialiasedElements antialiased = chart->antialiasedElements();
     const QCP::AntialiasedElements notAntialiased = chart->notAntialiasedElements();

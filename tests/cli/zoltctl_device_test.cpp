@@ -7,6 +7,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -117,6 +118,8 @@ TEST_F(ZoltctlDevice, ReadoutWritesEveryStoredRecordInEachFormat) {
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("] 100 %")) << "progress bar: " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("50 Zeilen")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("als Messungsstart steht der Zeitpunkt des Auslesens"))
+            << "the USB logger cannot tell when it began: " << r.err.toStdString();
         if (name.endsWith(".txt")) {
             EXPECT_TRUE(readAll(path(name)).startsWith("[Messungsinfo]\r\n"));
             EXPECT_TRUE(readAll(path(name)).endsWith("98000;215;400;1;\r\n"));
@@ -362,11 +365,19 @@ TEST_F(ZoltctlDevice, SerialMeasureAndReadout) {
     EXPECT_EQ(online["Channels"].toArray().size(), 6);
     EXPECT_GE(online["RowCount"].toInt(), 1);
 
+    const QDateTime before = QDateTime::currentDateTime();
     const Outcome r = run({"readout", path("s.json"), "--type=2", "--port=3"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject stored = info(path("s.json"));
     EXPECT_EQ(stored["Channels"].toArray().size(), 6);
     EXPECT_EQ(stored["RowCount"].toInt(), 40);
+    // Its start by the logger's clock: 39 s of records before the read-out ended them.
+    EXPECT_TRUE(r.err.contains("Info: Messungsstart nach der Uhr des Zolt: "))
+        << r.err.toStdString();
+    const QDateTime start =
+        QDateTime::fromString(stored["StartTime"].toString(), Qt::ISODateWithMs).toLocalTime();
+    EXPECT_GE(start, before.addSecs(-40)) << start.toString().toStdString();
+    EXPECT_LE(start, QDateTime::currentDateTime().addSecs(-39)) << start.toString().toStdString();
 
     sim.terminate();
     if (!sim.waitForFinished(3000)) sim.kill();

@@ -310,3 +310,49 @@ TEST_F(Zoltctl, ALongMeasurementIsNotWrittenAsXls) {
     EXPECT_FALSE(QFile::exists(path("long.xls")));
     EXPECT_EQ(zoltctl({"convert", path("long.zolt"), path("long.xlsx")}).exitCode, 0);
 }
+
+TEST_F(Zoltctl, TextsOutsideTheCodePageAreNamedAndClashingChannelNamesRefused) {
+    const auto json = [this](const QString& name, const QString& user, const QString& second) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("{\"StartTimeOle\": 39618.6, \"User\": \"%1\", \"Channels\": "
+                               "[{\"Name\": \"Zone α\"}, {\"Name\": \"%2\"}], "
+                               "\"Rows\": [[0, 215, 216]]}")
+                    .arg(user, second)
+                    .toUtf8());
+    };
+    json("user.json", QStringLiteral("Łukasz"), QStringLiteral("Zone α"));
+    json("zones.json", QStringLiteral("Labor"), QStringLiteral("Zone β"));
+    const QString warning = QStringLiteral(
+        "Warnung: Die Datei speichert Texte im Zeichensatz Windows-1252. Diese Zeichen sind "
+        "darin nicht enthalten und werden zu „?“: „Ł“, „α“ (in: Gemessen durch, Kanal 1, "
+        "Kanal 2).");
+    const QString clash = QStringLiteral("Fehler: Die Kanalnamen „Zone α“ und „Zone β“ würden in "
+                                         "der Datei beide zu „Zone ?“.");
+    struct Case {
+        QString in, out;
+        int exitCode;
+        QString err; // empty: nothing on stderr
+        bool written;
+    };
+    const Case cases[] = {
+        {"user.json", "user.zolt", 0, warning, true},
+        {"user.json", "user.txt", 0, warning, true},
+        {"user.json", "user.xls", 0, "„α“ (in: Kanal 1, Kanal 2).", true},
+        {"zones.json", "zones.zolt", 4, clash, false},
+        {"zones.json", "zones.txt", 4, clash, false},
+        {"zones.json", "zones.xls", 4, clash, false},
+        {"zones.json", "zones.xlsx", 0, "", true}, // UTF-8 keeps every name
+        {"zones.json", "zones.json", 0, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        const Outcome r = zoltctl({"convert", path(c.in), path("out-" + c.out)});
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        if (c.err.isEmpty())
+            EXPECT_EQ(r.err, QString());
+        else
+            EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(path("out-" + c.out)), c.written);
+    }
+}

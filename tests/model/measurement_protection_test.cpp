@@ -14,9 +14,8 @@ using Change = MeasurementProtection::MasterChange;
 
 const QString kMasterPrompt = "Bitte Master-Passwort eingeben:";
 const QString kNewPrompt = "Bitte geben Sie ein neues Passwort für die Messung ein:";
-const QString kGatePrompt =
-    "Bitte geben Sie das gültige Passwort an, um den Wert für \"Passwort\" zu übernehmen:";
-const QString kDeletePrompt = "Bitte geben Sie das gültige Passwort ein:";
+const QString kConfirmPrompt = "Bitte bestätigen Sie das neue Passwort:";
+const QString kValidPrompt = "Bitte geben Sie das gültige Passwort ein:";
 
 QStringList prompts(const ScriptedDialogs& d) {
     QStringList out;
@@ -28,12 +27,13 @@ QStringList prompts(const ScriptedDialogs& d) {
 }
 } // namespace
 
-TEST(MeasurementProtection, ProtectWithoutMasterAsksOnlyForTheNewPassword) {
+TEST(MeasurementProtection, ProtectWithoutMasterAsksOnlyForTheNewPasswordTwice) {
     TMessungInfo m;
     ScopedScriptedDialogs d;
-    d.text("geheim");
+    d.text("geheim").text("geheim");
     EXPECT_TRUE(MeasurementProtection::Protect(m, QByteArray()));
-    EXPECT_EQ(prompts(d), QStringList{kNewPrompt});
+    EXPECT_EQ(prompts(d), QStringList({kNewPrompt, kConfirmPrompt}));
+    EXPECT_TRUE(d.calls()[0].masked && d.calls()[1].masked);
     EXPECT_EQ(m.Password, EncodePassword("geheim"));
 }
 
@@ -41,41 +41,94 @@ TEST(MeasurementProtection, ProtectAsksForTheMasterUntilItMatches) {
     const QByteArray master = EncodePassword("Chef");
     TMessungInfo m;
     ScopedScriptedDialogs d;
-    d.text("chef").text("Chef").text("geheim"); // case matters
+    d.text("chef").text("Chef").text("geheim").text("geheim"); // case matters
     EXPECT_TRUE(MeasurementProtection::Protect(m, master));
-    EXPECT_EQ(prompts(d), QStringList({kMasterPrompt, kMasterPrompt, kNewPrompt}));
+    EXPECT_EQ(prompts(d), QStringList({kMasterPrompt, kMasterPrompt, kNewPrompt, kConfirmPrompt}));
     EXPECT_TRUE(d.calls()[0].masked);
     EXPECT_TRUE(d.calls()[1].proposed.isEmpty()) << "the entry starts empty each time";
     EXPECT_EQ(m.Password, EncodePassword("geheim"));
 
-    // Cancel at either question leaves the measurement as it was.
+    // Cancel at any question leaves the measurement as it was.
     TMessungInfo n;
     d.clear();
     d.text("falsch").cancelInput();
     EXPECT_FALSE(MeasurementProtection::Protect(n, master));
     d.text("Chef").cancelInput();
     EXPECT_FALSE(MeasurementProtection::Protect(n, master));
+    d.text("Chef").text("geheim").cancelInput();
+    EXPECT_FALSE(MeasurementProtection::Protect(n, master));
     EXPECT_TRUE(n.Password.isEmpty());
 }
 
-TEST(MeasurementProtection, ProtectedMeasurementWantsItsOwnPasswordNotTheMaster) {
+TEST(MeasurementProtection, ProtectedMeasurementWantsItsOwnPasswordFirstNotTheMaster) {
     const QByteArray master = EncodePassword("Chef");
     TMessungInfo m;
     m.Password = EncodePassword("alt");
     ScopedScriptedDialogs d;
-    d.text("neu").text("Chef").text("alt");
+    d.text("Chef").text("alt").text("neu").text("neu");
     EXPECT_TRUE(MeasurementProtection::Protect(m, master));
-    EXPECT_EQ(prompts(d), QStringList({kNewPrompt, kGatePrompt, kGatePrompt}));
+    EXPECT_EQ(prompts(d), QStringList({kValidPrompt, kValidPrompt, kNewPrompt, kConfirmPrompt}));
     EXPECT_EQ(m.Password, EncodePassword("neu"));
 
-    // Cancelling the gate keeps the old password; an empty one unprotects.
+    // Cancelling keeps the old password; an empty one, typed twice, unprotects.
     d.clear();
-    d.text("anders").cancelInput();
+    d.cancelInput();
     EXPECT_FALSE(MeasurementProtection::Protect(m, master));
     EXPECT_EQ(m.Password, EncodePassword("neu"));
-    d.text("").text("neu");
+    d.text("neu").text("").text("");
     EXPECT_TRUE(MeasurementProtection::Protect(m, master));
     EXPECT_TRUE(m.Password.isEmpty());
+}
+
+TEST(MeasurementProtection, ANewPasswordIsTakenOnlyWhenTypedTheSameTwice) {
+    struct Case {
+        const char* what;
+        QStringList entries; // to the new-password and confirmation prompts; "" ends in cancel
+        bool cancelled;
+        QString password; // the measurement's afterwards
+        int warnings;
+    };
+    const Case cases[] = {
+        {"the same twice", {"neu", "neu"}, false, "neu", 0},
+        {"differs, then the same", {"neu", "Neu", "neu2", "neu2"}, false, "neu2", 1},
+        {"differs, then cancelled", {"neu", "nue"}, true, "alt", 1},
+        {"cancelled at the confirmation", {"neu"}, true, "alt", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMessungInfo m;
+        m.Password = EncodePassword("alt");
+        ScopedScriptedDialogs d;
+        d.text("alt");
+        for (const QString& entry : c.entries)
+            d.text(entry);
+        if (c.cancelled) d.cancelInput();
+        EXPECT_EQ(MeasurementProtection::Protect(m, QByteArray()), !c.cancelled);
+        EXPECT_EQ(m.Password, EncodePassword(c.password));
+        int warnings = 0;
+        for (const auto& call : d.messages()) {
+            EXPECT_EQ(call.text, "Die beiden eingegebenen Passwörter stimmen nicht überein!");
+            ++warnings;
+        }
+        EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
+TEST(MeasurementProtection, TypedFieldsGoWithTheFirstQuestion) {
+    using Fields = MeasurementProtection::TypedFields;
+    const Fields typed{"Ofen", "Anna", "Lauf 3"};
+    ScopedScriptedDialogs d;
+    TMessungInfo m;
+    m.Password = EncodePassword("alt");
+    d.cancelInput();
+    EXPECT_FALSE(MeasurementProtection::Protect(m, QByteArray(), typed));
+    EXPECT_TRUE(m.Title.isEmpty()) << "not taken without the password";
+    d.text("alt").cancelInput();
+    EXPECT_FALSE(MeasurementProtection::Protect(m, QByteArray(), typed));
+    EXPECT_EQ(QStringList({m.Title, m.User, m.Description}),
+              QStringList({"Ofen", "Anna", "Lauf 3"}))
+        << "taken once the password was given";
+    EXPECT_EQ(m.Password, EncodePassword("alt"));
 }
 
 TEST(MeasurementProtection, DeletingAChannel) {
@@ -115,7 +168,7 @@ TEST(MeasurementProtection, DeletingAChannel) {
         d.answer(Answer::Yes).text("geheim").text("Geheim");
         EXPECT_TRUE(MeasurementProtection::DeleteChannel(m, 0));
         EXPECT_EQ(prompts(d), QStringList({"Wollen Sie die markierte Messreihe wirklich löschen?",
-                                           kDeletePrompt, kDeletePrompt}));
+                                           kValidPrompt, kValidPrompt}));
         EXPECT_EQ(d.calls()[2].proposed, "geheim") << "the field keeps the last entry";
         EXPECT_EQ(m.ChannelCount(), 2);
 
@@ -159,7 +212,7 @@ TEST(MeasurementProtection, ChangingTheMasterPassword) {
     EXPECT_TRUE(master.isEmpty());
     TMessungInfo m;
     d.clear();
-    d.text("pw");
+    d.text("pw").text("pw");
     EXPECT_TRUE(MeasurementProtection::Protect(m, master));
-    EXPECT_EQ(prompts(d), QStringList{kNewPrompt});
+    EXPECT_EQ(prompts(d), QStringList({kNewPrompt, kConfirmPrompt}));
 }

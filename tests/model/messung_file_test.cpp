@@ -461,6 +461,58 @@ TEST_F(MessungFile, SaveDialogChoosesNameAndExtension) {
     EXPECT_TRUE(unnamed.FileName.isEmpty());
 }
 
+TEST_F(MessungFile, CharactersOutsideTheCodePageAreNamedBeforeSaving) {
+    using Answer = Dialogs::Answer;
+    const QString lost = QStringLiteral(
+        "Die Datei speichert Texte im Zeichensatz Windows-1252. Diese Zeichen sind darin nicht "
+        "enthalten und werden zu „?“: ");
+    struct Case {
+        const char* what;
+        const char* file;
+        QString user, marker, second; // the second channel's name; the first is "Zone α"
+        std::optional<Answer> answer; // to the question; none where nothing is asked
+        QString message;              // the question or the error
+        bool written;
+    };
+    const Case cases[] = {
+        {"asked, saved", "a.zolt", "Łukasz", "Tür", "Zone 2", Answer::Ok,
+         lost + "„Ł“, „α“ (in: Gemessen durch, Kanal 1).\nTrotzdem speichern?", true},
+        {"asked, cancelled", "b.zolt", "Łukasz", "Tür", "Zone 2", Answer::Cancel,
+         lost + "„Ł“, „α“ (in: Gemessen durch, Kanal 1).\nTrotzdem speichern?", false},
+        {"every character once, markers too", "c.zolt", "Labor", "α, 𝄞", "Zone αα", Answer::Ok,
+         lost + "„α“, „𝄞“ (in: Kanal 1, Kanal 2, Marker 1).\nTrotzdem speichern?", true},
+        {"the text export has no markers", "d.txt", "Labor", "𝄞", "Zone α", Answer::Ok,
+         lost + "„α“ (in: Kanal 1, Kanal 2).\nTrotzdem speichern?", true},
+        {"two names become one", "e.zolt", "Labor", "Tür", "Zone β", std::nullopt,
+         "Die Kanalnamen „Zone α“ und „Zone β“ würden in der Datei beide zu „Zone ?“.\nBitte "
+         "benennen Sie einen der beiden Kanäle um; es wurde nichts gespeichert.",
+         false},
+        {"a name becomes one that has a question mark", "f.txt", "Labor", "Tür", "Zone ?",
+         std::nullopt, "Die Kanalnamen „Zone α“ und „Zone ?“ würden", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedScriptedDialogs d;
+        if (c.answer) d.answer(*c.answer);
+        TMessungInfo m;
+        fillSample(m, 2, 2);
+        m.User = c.user;
+        m.GetChannel(0)->Name = QStringLiteral("Zone α");
+        m.GetChannel(1)->Name = c.second;
+        m.GetMarker(0)->Text = c.marker;
+        m.FileName = path(QString::fromLatin1(c.file));
+        EXPECT_EQ(m.Save(false), c.written);
+        EXPECT_EQ(QFile::exists(m.FileName), c.written);
+        ASSERT_EQ(d.messages().size(), 1u);
+        EXPECT_TRUE(d.last().text.startsWith(c.message)) << d.last().text.toStdString();
+        EXPECT_EQ(d.last().icon, c.answer ? Icon::Warning : Icon::Error);
+        if (c.answer) {
+            EXPECT_EQ(d.last().buttons, Dialogs::Buttons::OkCancel);
+            EXPECT_EQ(d.last().defaultAnswer, Answer::Cancel);
+        }
+    }
+}
+
 TEST_F(MessungFile, OpenDialogAppearsForMissingFilesWithTheGivenFilter) {
     TMessungInfo source;
     fillSample(source, 1, 2);

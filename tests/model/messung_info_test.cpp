@@ -404,6 +404,41 @@ TEST(MessungInfo, ProtectedFieldsAskForThePassword) {
     EXPECT_EQ(d.calls().size(), 4u);
 }
 
+TEST(MessungInfo, ChangedFieldsAskForThePasswordOnce) {
+    ScopedScriptedDialogs d;
+    TMessungInfo m;
+    EXPECT_TRUE(m.SetInfoFields("Ofen", "Anna", "Lauf"));
+    EXPECT_TRUE(d.calls().empty()) << "an unprotected measurement asks nothing";
+    m.Password = EncodePassword("geheim");
+    EXPECT_TRUE(m.SetInfoFields("Ofen", "Anna", "Lauf"));
+    EXPECT_TRUE(d.calls().empty()) << "nothing changed, nothing asked";
+
+    struct Case {
+        QStringList fields;
+        QString prompt;
+    };
+    const Case cases[] = {
+        {{"Ofen 2", "Anna", "Lauf"}, "den Wert für \"Messungsname\""},
+        {{"Ofen 3", "Anna", "Lauf 2"}, "die Werte für \"Messungsname\", \"Beschreibung\""},
+        {{"Ofen 4", "Bert", "Lauf 3"},
+         "die Werte für \"Messungsname\", \"Benutzername\", \"Beschreibung\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt.toStdString());
+        const QStringList before{m.Title, m.User, m.Description};
+        d.clear();
+        d.cancelInput();
+        EXPECT_FALSE(m.SetInfoFields(c.fields[0], c.fields[1], c.fields[2]));
+        EXPECT_EQ(QStringList({m.Title, m.User, m.Description}), before);
+        d.text("falsch").text("geheim");
+        EXPECT_TRUE(m.SetInfoFields(c.fields[0], c.fields[1], c.fields[2]));
+        EXPECT_EQ(QStringList({m.Title, m.User, m.Description}), c.fields);
+        ASSERT_EQ(d.calls().size(), 3u) << "one question, asked again after a wrong entry";
+        EXPECT_EQ(d.last().text,
+                  "Bitte geben Sie das gültige Passwort an, um " + c.prompt + " zu übernehmen:");
+    }
+}
+
 TEST(EncodePassword, MatchesTheWorkedExamples) {
     EXPECT_EQ(EncodePassword(""), QByteArray());
     EXPECT_EQ(EncodePassword("abc"), QByteArray::fromHex("61FF21FF21"));

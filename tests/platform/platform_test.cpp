@@ -21,6 +21,17 @@ TEST(Win1252, RoundTripsEveryByteAndMapsTheUnknownToQuestionMark) {
     EXPECT_EQ(toWin1252(QString::fromUtf8("Ω✓")), QByteArray("??"));
 }
 
+TEST(Win1252, NamesEachCharacterItLacksOnce) {
+    const std::pair<QString, QStringList> cases[] = {
+        {QStringLiteral("Grad °C – € ?"), {}},
+        {QStringLiteral("Łukasz Łódź"), {QStringLiteral("Ł"), QStringLiteral("ź")}},
+        {QStringLiteral("Zone α, Zone β"), {QStringLiteral("α"), QStringLiteral("β")}},
+        {QStringLiteral("𝄞 und 𝄞"), {QStringLiteral("𝄞")}},
+    };
+    for (const auto& [text, lacking] : cases)
+        EXPECT_EQ(Win1252Lacks(text), lacking) << text.toStdString();
+}
+
 TEST(OleDate, ConvertsBothWays) {
     struct Case {
         double ole;

@@ -1,5 +1,6 @@
 // The worksheet exports: the .xls record stream, the CSV text, file names and safe writing.
 
+#include "model/excursions.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
 #include "report/biff_worksheet.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <variant>
@@ -298,6 +300,44 @@ TEST(SpreadsheetExport, CsvHasOneHeaderRowAndPlainNumbers) {
               "0,21.7,-0.5,,\r\n"
               "2.5,20,-12.3,23,20.5\r\n"
               "4294967.295,-214748364.8,214748364.7,,\r\n");
+}
+
+TEST(SpreadsheetExport, BandColumnsJudgeAsTheExcursionList) {
+    // 20.0 ± 1.0 °C up to 1 s, where a second row at that time starts 25.0 ± 1.0 °C; at the
+    // shared time the band is as wide as both rows together. The last row has its deviations
+    // the wrong way round: the band lies between the same two lines.
+    TReferenzInfo ref;
+    ASSERT_TRUE(ref.AddRow({0, 200, 10, 10, 1}));
+    ASSERT_TRUE(ref.AddRow({1000, 200, 10, 10, 1}));
+    ASSERT_TRUE(ref.AddRow({1000, 250, 10, 10, 1}));
+    ASSERT_TRUE(ref.AddRow({3000, 250, ValueCell(-10), ValueCell(-10), 1}));
+    struct Case {
+        quint32 ms;
+        qint32 value;                                  // tenths
+        std::optional<std::pair<double, double>> band; // upper, lower in °C
+    };
+    const Case cases[] = {
+        {500, 205, {{21.0, 19.0}}},  {1000, 195, {{26.0, 19.0}}}, {2000, 245, {{26.0, 24.0}}},
+        {3000, 260, {{26.0, 24.0}}}, {3001, 200, std::nullopt},
+    };
+    TMessungInfo m;
+    m.SetChannelCount(1);
+    for (const Case& c : cases)
+        ASSERT_TRUE(m.AddRow({c.ms, ValueCell(c.value), 1}));
+    const MeasurementTable table(m, &ref);
+    const std::vector<Excursion> excursions = FindExcursions(m, ToleranceBand(ref));
+    for (const Case& c : cases) {
+        const auto edges = table.bandAt(c.ms);
+        ASSERT_EQ(edges.has_value(), c.band.has_value()) << c.ms;
+        if (!edges) continue;
+        EXPECT_DOUBLE_EQ(edges->upper, c.band->first) << c.ms;
+        EXPECT_DOUBLE_EQ(edges->lower, c.band->second) << c.ms;
+        const bool insideSheet = c.value / 10.0 <= edges->upper && c.value / 10.0 >= edges->lower;
+        const bool listed =
+            std::any_of(excursions.begin(), excursions.end(),
+                        [&c](const Excursion& e) { return e.startMs <= c.ms && c.ms <= e.endMs; });
+        EXPECT_EQ(insideSheet, !listed) << c.ms;
+    }
 }
 
 TEST(SpreadsheetExport, AFailedWriteLeavesTheOldFile) {

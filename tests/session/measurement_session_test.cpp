@@ -7,6 +7,7 @@
 #include "model/referenz_info.h"
 #include "platform/busy_indicator.h"
 #include "platform/colors.h"
+#include "platform/ole_date.h"
 #include "platform/settings_backend.h"
 #include "report/report_data.h"
 #include "settings/global_vars.h"
@@ -165,6 +166,57 @@ TEST_F(SessionTest, UsbReadOutRunsOffTheUiThreadAndCancelKeepsItsRows) {
     ASSERT_EQ(d.messages().size(), 1u);
     EXPECT_EQ(d.last().caption, "Info");
     EXPECT_EQ(d.last().text, TAcquisition::ReadoutCancelledText(kept));
+}
+
+// A read-out's start: when the logger began, where its clock tells it; otherwise the moment
+// of the read-out, and the document says which.
+TEST_F(SessionTest, AReadOutStartsWhenTheLoggerBeganWhereItsClockTells) {
+    using Kind = TMessungInfo::StartKind;
+    struct Case {
+        const char* what;
+        int type;
+        QStringList simArgs; // serial only
+        Kind kind;
+    };
+    const QString germanDates = germanLocale().dateFormat(QLocale::ShortFormat);
+    const Case cases[] = {
+        {"the serial logger's clock",
+         2,
+         {"--records", "4,0,0,0,0,0", "--date-format", germanDates},
+         Kind::LoggerClock},
+        {"a date the program cannot read",
+         2,
+         {"--records", "4,0,0,0,0,0", "--date-format", "MM|yyyy"},
+         Kind::ReadOutTime},
+        {"the USB logger keeps no clock", 1, {}, Kind::ReadOutTime},
+    };
+    qputenv("ZOLT3_SIM_RECORDS", "4");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SerialSim sim;
+        QString error;
+        if (c.type == 2 && !sim.Open(c.simArgs, &error)) GTEST_SKIP() << error.toStdString();
+        settings.SetZoltType(static_cast<quint8>(c.type));
+        settings.SetZoltMode(1);
+        settings.SetCOMPort(3);
+        MeasurementSession session(settings);
+        TMessungInfo& m = session.Document();
+        const double set = toOleDate(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+        m.StartTime = set; // what the page enters when the read-out begins
+        const QDateTime before = QDateTime::currentDateTime();
+        ASSERT_EQ(session.Start(), TAcquisition::Outcome::ReadOut);
+        const QDateTime after = QDateTime::currentDateTime();
+        ASSERT_EQ(m.RowCount(), 4);
+        EXPECT_EQ(m.StartIs, c.kind);
+        if (c.kind != Kind::LoggerClock) {
+            EXPECT_EQ(m.StartTime, set);
+            continue;
+        }
+        // The newest record lies 3 s after the first; the clock counts whole seconds.
+        const QDateTime start = fromOleDate(m.StartTime);
+        EXPECT_GE(start, before.addMSecs(-4000)) << start.toString().toStdString();
+        EXPECT_LE(start, after.addMSecs(-3000)) << start.toString().toStdString();
+    }
 }
 
 } // namespace

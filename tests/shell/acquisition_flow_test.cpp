@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -238,6 +239,10 @@ TEST_F(FlowTest, MemoryReadOutOfThe31814) {
     EXPECT_TRUE(form->action("actMeasurementStart")->isEnabled());
     // The whole read-out is in view.
     EXPECT_DOUBLE_EQ(page()->chart()->xAxis->range().upper, m.TimeMax / 1000.0);
+    // This logger cannot tell when it began: the info page says what its start is.
+    auto* start = page()->findChild<QLabel*>("lblMeasTime");
+    EXPECT_TRUE(start->text().endsWith(" (Zeitpunkt des Auslesens)"))
+        << start->text().toStdString();
 
     // The next online run opens in the user's 30 s, not in the read-out's 78 s.
     form->settings().SetZoltMode(0);
@@ -246,6 +251,7 @@ TEST_F(FlowTest, MemoryReadOutOfThe31814) {
     ASSERT_TRUE(page()->isRunning());
     EXPECT_EQ(page()->timeWindowMs(), 30000);
     EXPECT_DOUBLE_EQ(page()->chart()->xAxis->range().size(), 30.0);
+    EXPECT_FALSE(start->text().contains('(')) << "an online run begins when it starts";
     trigger("actMeasurementStop");
 }
 

@@ -108,7 +108,11 @@ TEST_F(PrintFlowTest, TheDataPagePrintsTheListAndTheOtherPagesTheCard) {
 TEST_F(PrintFlowTest, TheChartPictureIsWhiteWithBlackBandsAndTheWindowKeepsItsLook) {
     form->show();
     QCustomPlot* chart = page->chart();
-    const QBrush before = chart->axisRect()->background();
+    const auto shown = [chart] {
+        chart->replot();
+        return chart->grab().toImage();
+    };
+    const QImage before = shown();
     const ReportInput input = page->ReportData();
     ASSERT_FALSE(input.chart.isNull());
     EXPECT_GE(input.chart.width(), 2000) << "drawn at print resolution";
@@ -118,7 +122,11 @@ TEST_F(PrintFlowTest, TheChartPictureIsWhiteWithBlackBandsAndTheWindowKeepsItsLo
     const QColor inside =
         input.chart.pixelColor(int((plot.left() + 3) * sx), int((plot.top() + 3) * sx));
     EXPECT_EQ(inside, QColor(Qt::white));
-    EXPECT_EQ(chart->axisRect()->background(), before);
+    EXPECT_TRUE(shown() == before) << "the window's chart draws its own ground again";
+    page->SetPrintHooks([] { return PrintChoice::Preview; },
+                        [](ReportUi&) { return std::make_unique<RecordingReportJob>(); });
+    form->action(QStringLiteral("actMeasurementPrint"))->trigger();
+    EXPECT_TRUE(shown() == before) << "after a print preview";
     ASSERT_EQ(input.curves.size(), 2);
     EXPECT_EQ(input.curves[1].caption, "Fühler 2");
     EXPECT_EQ(input.curves[1].color, page->series(1)->pen().color());

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 using Answer = Dialogs::Answer;
 using Choice = RefChoice;
@@ -75,7 +77,7 @@ TEST_F(ReferenceFlowTest, ExtractEditSaveApplyAndFollowTheEdits) {
     EXPECT_EQ(ref->Reference().RowCount(), 10);
     EXPECT_EQ(ref->gridModel()->rowCount(), 10);
     EXPECT_EQ(ref->Reference().GetRow(3), (TDataRow{3000, 330, 25, 25, 1}));
-    EXPECT_FALSE(ref->Modified());
+    EXPECT_TRUE(ref->Modified()) << "not saved anywhere yet";
 
     // Three support values edited in the grid, as typed.
     RefGridModel* grid = ref->gridModel();
@@ -135,6 +137,52 @@ TEST_F(ReferenceFlowTest, ExtractEditSaveApplyAndFollowTheEdits) {
     EXPECT_EQ(r.GetTime(9), 12000u);
     EXPECT_FALSE(reopened->Modified());
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+TEST_F(ReferenceFlowTest, AnExtractedReferenceIsNotClosedUnasked) {
+    TMessungFrame* recorded = form->ActiveMeasurementPage();
+    record(*recorded, 0);
+    recorded->SetExtractDialog([](const QStringList&) {
+        return std::optional<std::pair<int, QString>>({0, QStringLiteral("1")});
+    });
+    form->show();
+    const auto escapeInGrid = [&] {
+        QTableView* grid = form->ActiveReferencePage()->findChild<QTableView*>();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);
+    };
+    struct Way {
+        const char* what;
+        bool wholeProgram; // the unsaved measurement before it is asked about first
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        {"Schließen", false, [&] { form->action("actRefClose")->trigger(); }},
+        {"Programm beenden", true, [&] { form->close(); }},
+        {"Escape in its grid", true, escapeInGrid},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        form->pages()->setCurrentIndex(tabOf(recorded));
+        form->action("actMeasurementExtractRef")->trigger();
+        TReferenzFrame* ref = form->ActiveReferencePage();
+        ASSERT_TRUE(ref);
+        const int pages = form->pages()->count();
+        dialogs.clear();
+        if (way.wholeProgram) dialogs.answer(Answer::No); // do not save the measurement
+        dialogs.answer(Answer::No);
+        way.close();
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_EQ(dialogs.messages().back().text,
+                  "Wenn Sie die Referenz jetzt schließen, gehen Ihre Änderungen verloren.\nWollen "
+                  "Sie die Referenz dennoch schließen?");
+        EXPECT_TRUE(dialogs.allAnswered());
+        EXPECT_EQ(form->pages()->count(), pages) << "\"Nein\" keeps it";
+        EXPECT_TRUE(form->isVisible());
+        form->pages()->setCurrentIndex(tabOf(ref));
+        dialogs.answer(Answer::Yes);
+        form->action("actRefClose")->trigger();
+    }
 }
 
 TEST_F(ReferenceFlowTest, SameFileNamesInTwoFoldersAreTwoEntries) {

@@ -3,12 +3,12 @@
 #include "shell/main_form.h"
 
 #include "model/messung_info.h"
-#include "views/value_list_model.h"
 #include "platform/settings_backend.h"
 #include "publish/mqtt_publisher.h"
 #include "publish/row_message.h"
 #include "support/local_broker.h"
 #include "support/scripted_dialogs.h"
+#include "views/value_list_model.h"
 
 #include <QAction>
 #include <QListWidget>

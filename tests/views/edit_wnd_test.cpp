@@ -214,6 +214,33 @@ TEST(EditWnd, WindowTextsAndEscape) {
     }
 }
 
+// Characters the file cannot hold are named before it is written; "Abbrechen" goes back to
+// the text as typed, "OK" writes them as "?".
+TEST(EditWnd, CharactersOutsideTheCodePageAreNamedBeforeSaving) {
+    TemporaryProgramFolder folder;
+    ScopedScriptedDialogs dialogs;
+    const QString file = folder.path("User.txt");
+    writeFile(file, "alt\n");
+    TEditWnd w;
+    w.SetLoadFromFile(file);
+    w.AutoSaveFile = true;
+    QStringList shown;
+    w.SetRunner([&shown](TEditWndForm& form) {
+        shown << form.Memo->toPlainText();
+        if (shown.size() == 1) form.Memo->setPlainText(QStringLiteral("Łukasz\nZoë α"));
+        return QDialog::Accepted;
+    });
+    dialogs.answer(Answer::Cancel).answer(Answer::Ok);
+    EXPECT_TRUE(w.Execute());
+    EXPECT_EQ(shown, QStringList({"alt", "Łukasz\nZoë α"})) << "back to the typed text";
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.last().text,
+              "Die Datei speichert Texte im Zeichensatz Windows-1252. Diese Zeichen sind darin "
+              "nicht enthalten und werden zu „?“: Ł α\nTrotzdem speichern?");
+    EXPECT_EQ(dialogs.last().defaultAnswer, Answer::Cancel);
+    EXPECT_EQ(readFile(file), toWin1252(QStringLiteral("?ukasz\nZoë ?\n")));
+}
+
 // "Vorlage bearbeiten": with "User.txt" the combo follows the saved file; without it, and
 // the user declining to create it, the typed names still reach the combo and come back in
 // the editor next time.
@@ -265,7 +292,7 @@ TEST(EditWnd, AnInstalledProgramKeepsTheUserListInTheConfigurationFolder) {
     {
         QFile shipped(root.filePath("bin/User.txt"));
         ASSERT_TRUE(shipped.open(QIODevice::WriteOnly));
-        shipped.write("Meier\n");
+        shipped.write("Meier\r\n\x8aimek\n"); // Windows-1252, as the editor writes it
     }
     SetProgramFolderOverride(root.filePath("bin"));
     const QString own = UserConfigFolder() + "User.txt";
@@ -274,14 +301,15 @@ TEST(EditWnd, AnInstalledProgramKeepsTheUserListInTheConfigurationFolder) {
         ScopedScriptedDialogs dialogs;
         PageHost host;
         TMessungFrame page(host);
-        ASSERT_EQ(page.userCombo()->count(), 1);
+        ASSERT_EQ(page.userCombo()->count(), 2);
         EXPECT_EQ(page.userCombo()->itemText(0), "Meier");
+        EXPECT_EQ(page.userCombo()->itemText(1), "Šimek");
 
         dialogs.answer(Answer::Yes); // create the user's own list
         page.userEditor().SetRunner(typing("Meier\nWolf", true));
         page.EditUserList();
         EXPECT_EQ(readFile(own), "Meier\nWolf\n");
-        EXPECT_EQ(readFile(root.filePath("bin/User.txt")), "Meier\n");
+        EXPECT_EQ(readFile(root.filePath("bin/User.txt")), "Meier\r\n\x8aimek\n");
         EXPECT_TRUE(dialogs.allAnswered());
     }
     QFile::remove(own);

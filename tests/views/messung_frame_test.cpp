@@ -18,11 +18,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -496,23 +498,55 @@ TEST_F(FrameTest, ExtractionBuildsAReferenceWithTheRoundedTolerance) {
     EXPECT_EQ(emptyHost.referencePages, 0);
 }
 
-TEST_F(FrameTest, InfoPageProtectsAndCommitsThroughThePasswordGate) {
+TEST_F(FrameTest, InfoPageAsksOneQuestionPerActionAndShowsWhatTheMeasurementHolds) {
     ScopedScriptedDialogs d;
     auto* protect = frame.findChild<QPushButton*>("btnPassword");
-    ASSERT_NE(protect, nullptr);
-    d.text("geheim");
-    protect->click();
-    EXPECT_EQ(d.last().text, "Bitte geben Sie ein neues Passwort für die Messung ein:");
-    EXPECT_EQ(frame.Measurement().Password, EncodePassword("geheim"));
+    auto* name = frame.findChild<QLineEdit*>("edtName");
+    auto* user = frame.findChild<QComboBox*>("comboUser");
+    auto* description = frame.findChild<QPlainTextEdit*>("memoInfo");
+    ASSERT_TRUE(protect && name && user && description);
+    const auto type = [&](const QString& text) {
+        name->setText(text);
+        user->setEditText(text + " (Benutzer)");
+        description->setPlainText(text + " (Beschreibung)");
+    };
+    const auto shown = [&] {
+        return QStringList{name->text(), user->currentText(), description->toPlainText()};
+    };
+    const auto held = [&] {
+        const TMessungInfo& m = frame.Measurement();
+        return QStringList{m.Title, m.User, m.Description};
+    };
 
-    // A changed name now wants the password; cancelling keeps the old title.
-    frame.findChild<QLineEdit*>("edtName")->setText("Neu");
+    // Fields typed before protecting go with it; the new password is typed twice.
+    type("Ofen");
+    d.text("geheim").text("geheim");
+    protect->click();
+    ASSERT_EQ(d.calls().size(), 2u);
+    EXPECT_EQ(d.calls()[0].text, "Bitte geben Sie ein neues Passwort für die Messung ein:");
+    EXPECT_EQ(d.calls()[1].text, "Bitte bestätigen Sie das neue Passwort:");
+    EXPECT_EQ(frame.Measurement().Password, EncodePassword("geheim"));
+    EXPECT_EQ(held(), QStringList({"Ofen", "Ofen (Benutzer)", "Ofen (Beschreibung)"}));
+    d.clear();
+    frame.CommitInfoFields();
+    EXPECT_TRUE(d.calls().empty()) << "nothing left to ask for";
+
+    // Three changed fields, one question; refused, the page shows the measurement's texts.
+    type("Neu");
     d.cancelInput();
     frame.CommitInfoFields();
-    EXPECT_TRUE(frame.Measurement().Title.isEmpty());
+    ASSERT_EQ(d.calls().size(), 1u);
+    EXPECT_EQ(d.last().text, "Bitte geben Sie das gültige Passwort an, um die Werte für "
+                             "\"Messungsname\", \"Benutzername\", \"Beschreibung\" zu übernehmen:");
+    EXPECT_EQ(held(), QStringList({"Ofen", "Ofen (Benutzer)", "Ofen (Beschreibung)"}));
+    EXPECT_EQ(shown(), held());
+    d.clear();
+    type("Neu");
     d.text("geheim");
     frame.CommitInfoFields();
-    EXPECT_EQ(frame.Measurement().Title, "Neu");
+    EXPECT_EQ(d.calls().size(), 1u);
+    EXPECT_EQ(held(), QStringList({"Neu", "Neu (Benutzer)", "Neu (Beschreibung)"}));
+    EXPECT_EQ(shown(), held());
 }
 
 TEST_F(FrameTest, SpreadsheetExportsWriteWhatThePageShowsAndOpenIt) {
