@@ -1,8 +1,12 @@
 // zoltctl report: a measurement's report as a PDF, as the program prints it.
 
+#include "analysis/analyse_definition.h"
+#include "analysis/analyse_info.h"
 #include "cli/cli_files.h"
 #include "cli/command.h"
+#include "model/excursions.h"
 #include "model/messung_info.h"
+#include "model/referenz_info.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "render/chart_picture.h"
@@ -10,6 +14,7 @@
 #include "report/report_data.h"
 #include "report/template_report_job.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -43,11 +48,29 @@ private:
 
 int report(const QStringList& args) {
     QStringList files;
-    QString templatePath;
+    QString templatePath, definition, referencePath;
+    int channel = 0;
     bool dataPage = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--data")) {
             dataPage = true;
+        } else if (args[i] == QLatin1String("--adef") || args[i] == QLatin1String("--reference") ||
+                   args[i] == QLatin1String("--channel")) {
+            const QString option = args[i];
+            if (i + 1 >= args.size())
+                return UsageError(CliTr("Bei \"%1\" fehlt der Wert.").arg(option));
+            const QString value = args[++i];
+            if (option == QLatin1String("--adef")) {
+                definition = value;
+            } else if (option == QLatin1String("--reference")) {
+                referencePath = value;
+            } else {
+                bool ok = false;
+                channel = value.toInt(&ok);
+                if (!ok || channel < 0)
+                    return UsageError(CliTr("Ungültiger Wert \"%1\" für %2 (erwartet: %3).")
+                                          .arg(value, option, CliTr("eine Kanalnummer ab 0")));
+            }
         } else if (args[i] == QLatin1String("--template")) {
             if (i + 1 >= args.size() || !templatePath.isEmpty())
                 return UsageError(CliTr("--template braucht genau eine Vorlage."));
@@ -72,7 +95,44 @@ int report(const QStringList& args) {
     input.measurement = &m;
     for (int i = 0; i < m.ChannelCount(); ++i)
         input.curves.append({m.GetChannel(i)->Name, ChannelColor(i)});
-    input.maxTemperature = input.maxAscSlope = input.maxDescSlope = CliTr("Unbekannt");
+    input.maxTemperature = input.maxAscSlope = input.maxDescSlope = TAnalyseInfo::UnknownText();
+    // With a definition, the analysis of one channel as the page's "Analyse" gives it.
+    if (!definition.isEmpty()) {
+        QFile file(definition);
+        if (!QFileInfo(definition).isFile() || !file.open(QIODevice::ReadOnly)) {
+            dialogs().error(
+                CliTr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(definition));
+            return kExitRead;
+        }
+        TAnalyseInfo analysis;
+        for (const TAnalyseBereich& range : ParseAnalyseDefinition(file.readAll()))
+            *analysis.Range(analysis.AddRange(-1)) = range;
+        analysis.Channel = channel;
+        if (channel >= m.ChannelCount()) {
+            dialogs().error(CliTr("Die Messung hat keinen Kanal %1 (Kanäle 0 bis %2).")
+                                .arg(channel)
+                                .arg(m.ChannelCount() - 1));
+            return kExitFailed;
+        }
+        input.analysisChannel = channel;
+        input.maxTemperature = TAnalyseInfo::MaxTemperatureText(analysis.MaxTemperature(m));
+        input.maxAscSlope = TAnalyseInfo::SlopeText(analysis.MaxSlope(m, 0));
+        input.maxDescSlope = TAnalyseInfo::SlopeText(analysis.MaxSlope(m, 1));
+    }
+    // With a reference, the excursions from its band, as the page lists them.
+    if (!referencePath.isEmpty()) {
+        TReferenzInfo reference;
+        if (!referencePath.endsWith(QLatin1String(".mref"), Qt::CaseInsensitive) ||
+            !QFileInfo(referencePath).isFile() || !reference.Load(referencePath)) {
+            dialogs().error(
+                CliTr("--reference braucht eine .mref-Datei: \"%1\".").arg(referencePath));
+            return kExitRead;
+        }
+        ExcursionWatcher watcher(ToleranceBand(reference), m.ChannelCount());
+        for (int r = 0; r < m.RowCount(); ++r)
+            watcher.Feed(m.RowData(r));
+        input.excursions = watcher.Excursions();
+    }
     input.chart = MeasurementChartPicture(m, kReportChartSize, kReportChartScale);
 
     QSaveFile out(files[1]);
@@ -97,9 +157,12 @@ int report(const QStringList& args) {
 }
 
 const CommandRegistration reportCommand(
-    {"report", QT_TRANSLATE_NOOP("zoltctl", "DATEI AUS.pdf [--data] [--template VORLAGE]"),
+    {"report",
+     QT_TRANSLATE_NOOP("zoltctl", "DATEI AUS.pdf [--data] [--template VORLAGE] [--adef DEF "
+                                  "[--channel N]] [--reference REF.mref]"),
      QT_TRANSLATE_NOOP("zoltctl",
                        "druckt den Bericht der Messung als PDF: die Diagrammseite, mit --data die "
-                       "Liste aller Werte"),
+                       "Liste aller Werte; mit --adef die Analyse von Kanal N, mit --reference "
+                       "die Abweichungen vom Toleranzband"),
      report});
 } // namespace
