@@ -1227,6 +1227,14 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Alarm %1: %2 bei %3 ms, %4 °C</source>
         <translation>Alarm %1: %2 at %3 ms, %4 °C</translation>
     </message>
+    <message>
+        <source>[mqtt] host %1, port %2: %3</source>
+        <translation>[mqtt] host %1, port %2: %3</translation>
+    </message>
+    <message>
+        <source>[mqtt] user, password_file: %1</source>
+        <translation>[mqtt] user, password_file: %1</translation>
+    </message>
 </context>
 <context>
     <name>StationConfig</name>
@@ -3147,11 +3155,11 @@ The measurement has been stopped; the values up to then are kept.</translation>
     </message>
     <message>
         <source>DATEI AUS.pdf [--data] [--template VORLAGE]</source>
-        <translation>FILE OUT.pdf [--data] [--template TEMPLATE]</translation>
+        <translation type="vanished">FILE OUT.pdf [--data] [--template TEMPLATE]</translation>
     </message>
     <message>
         <source>druckt den Bericht der Messung als PDF: die Diagrammseite, mit --data die Liste aller Werte</source>
-        <translation>prints the measurement&apos;s report as PDF: the chart page, with --data the list of all values</translation>
+        <translation type="vanished">prints the measurement&apos;s report as PDF: the chart page, with --data the list of all values</translation>
     </message>
     <message>
         <source>--list | JOURNAL AUS [--keep]</source>
@@ -3188,6 +3196,14 @@ The measurement has been stopped; the values up to then are kept.</translation>
     <message>
         <source>legt die Tabellen der Stationen in PostgreSQL an; schreibt einen Lauf aus der Datenbank als Messung (AUS .zolt/.txt/.json)</source>
         <translation>creates the stations&apos; tables in PostgreSQL; writes a run from the database as a measurement (OUT .zolt/.txt/.json)</translation>
+    </message>
+    <message>
+        <source>DATEI AUS.pdf [--data] [--template VORLAGE] [--adef DEF [--channel N]] [--reference REF.mref]</source>
+        <translation>FILE OUT.pdf [--data] [--template TEMPLATE] [--adef DEF [--channel N]] [--reference REF.mref]</translation>
+    </message>
+    <message>
+        <source>druckt den Bericht der Messung als PDF: die Diagrammseite, mit --data die Liste aller Werte; mit --adef die Analyse von Kanal N, mit --reference die Abweichungen vom Toleranzband</source>
+        <translation>prints the measurement&apos;s report as PDF: the chart page, with --data the list of all values; with --adef the analysis of channel N, with --reference the excursions from the tolerance band</translation>
     </message>
 </context>
 </TS>

@@ -200,6 +200,11 @@ int MqttPublisher::Unacknowledged() const {
     return rows;
 }
 
+bool MqttPublisher::Refused() const {
+    QMutexLocker locker(&lock_);
+    return refused_;
+}
+
 QString MqttPublisher::LastProblem() const {
     QMutexLocker locker(&lock_);
     return problem_;
@@ -244,6 +249,7 @@ void MqttPublisher::Pump() {
 void MqttPublisher::OnConnect(mosquitto* client, void* self, int rc) {
     auto* me = static_cast<MqttPublisher*>(self);
     QMutexLocker locker(&me->lock_);
+    me->refused_ = rc != 0;
     if (rc != 0) {
         me->problem_ = tr("Der MQTT-Broker lehnt die Verbindung ab: %1")
                            .arg(QString::fromUtf8(mosquitto_connack_string(rc)));
@@ -260,8 +266,10 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int rc) {
 void MqttPublisher::OnDisconnect(mosquitto*, void* self, int rc) {
     auto* me = static_cast<MqttPublisher*>(self);
     QMutexLocker locker(&me->lock_);
+    // A refused connection keeps the broker's reason.
+    if (rc != 0 && me->connected_)
+        me->problem_ = tr("Die Verbindung zum MQTT-Broker ist unterbrochen.");
     me->connected_ = false;
-    if (rc != 0) me->problem_ = tr("Die Verbindung zum MQTT-Broker ist unterbrochen.");
 }
 
 void MqttPublisher::OnPublish(mosquitto*, void* self, int mid) {

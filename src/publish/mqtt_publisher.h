@@ -56,6 +56,8 @@ public:
     void SetDeliveredHook(std::function<void(quint64 key)> hook) { hook_ = std::move(hook); }
 
     bool Connected() const;
+    // The broker answered and refused the connection (a wrong user or password, say).
+    bool Refused() const;
     // The key of the newest row the broker acknowledged with every row before it.
     std::optional<quint64> DeliveredUpTo() const;
     // Rows not yet acknowledged (queued here or on their way).
@@ -92,6 +94,7 @@ private:
     QTimer* pumpTimer_;
     mutable QMutex lock_;
     bool connected_ = false;
+    bool refused_ = false;
     bool wasConnected_ = false;
     QString problem_;
     std::deque<Message> queue_;                     // not handed to the library yet

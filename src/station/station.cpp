@@ -12,10 +12,13 @@
 #include "session/measurement_session.h"
 #include "settings/global_vars.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -133,6 +136,24 @@ bool Station::Start(QString* problem) {
                 return;
         });
         if (!mqtt_->Start(problem)) {
+            *problem = tr("[mqtt] host %1, port %2: %3")
+                           .arg(config_.mqtt->host)
+                           .arg(config_.mqtt->port)
+                           .arg(*problem);
+            mqtt_.reset();
+            return false;
+        }
+        // A broker that answers and refuses (user, password, TLS) is a mistake of the
+        // configuration, not an outage: the station does not start.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000 && !mqtt_->Connected() && !mqtt_->Refused()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        if (mqtt_->Refused()) {
+            *problem = tr("[mqtt] user, password_file: %1").arg(mqtt_->LastProblem());
+            mqtt_->Stop(0);
             mqtt_.reset();
             return false;
         }

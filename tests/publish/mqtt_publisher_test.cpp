@@ -130,3 +130,37 @@ TEST_F(MqttPublisherTest, UnreachableBrokerKeepsRowsAndBadSettingsAreRefused) {
     EXPECT_FALSE(tls.Start(&problem));
     EXPECT_TRUE(problem.contains(QStringLiteral("/nonexistent/ca.pem"))) << problem.toStdString();
 }
+
+// Over TLS with a user and a password the rows arrive; a wrong password is refused and said.
+TEST(MqttPublisherSecured, TlsAndPasswordAreUsedAndAWrongOneIsSaid) {
+    if (!LocalBroker::Available()) GTEST_SKIP() << "mosquitto is not installed";
+    LocalBroker broker(true);
+    if (broker.SecretsMissing()) GTEST_SKIP() << "openssl or mosquitto_passwd is missing";
+    ASSERT_TRUE(broker.Start()) << broker.Output().toStdString();
+    struct Case {
+        const char* password;
+        bool delivered;
+    };
+    for (const Case& c : {Case{"geheim", true}, Case{"falsch", false}}) {
+        SCOPED_TRACE(c.password);
+        MqttSettings s;
+        s.port = broker.Port();
+        s.user = QStringLiteral("station");
+        s.password = QString::fromLatin1(c.password);
+        s.caFile = broker.CaFile();
+        MqttPublisher pub(s, kStatus);
+        QString problem;
+        ASSERT_TRUE(pub.Start(&problem)) << problem.toStdString();
+        publishRows(pub, 0, 20);
+        if (c.delivered) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pub.DeliveredUpTo() == 19u; }, 10000))
+                << pub.LastProblem().toStdString() << broker.Output().toStdString();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !pub.LastProblem().isEmpty(); }, 10000));
+            EXPECT_TRUE(pub.LastProblem().contains(QStringLiteral("lehnt die Verbindung ab")))
+                << pub.LastProblem().toStdString();
+            EXPECT_FALSE(pub.DeliveredUpTo().has_value());
+        }
+        pub.Stop(500);
+    }
+}

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -163,4 +164,59 @@ TEST(Station, OutagesAndAKillLoseNoRowAndDoubleNone) {
     ASSERT_TRUE(exporter.waitForFinished(20000));
     EXPECT_EQ(exporter.exitCode(), 1);
     EXPECT_TRUE(exporter.readAll().contains("Halle_nichts"));
+}
+
+// A configuration that cannot work stops the station before it measures: a clear message
+// naming the setting or the line, an exit status other than 0, no file and no journal.
+TEST(Station, BadSettingsStopItBeforeAnythingStarts) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("data");
+    std::unique_ptr<LocalBroker> broker;
+    QString secured;
+    if (LocalBroker::Available()) {
+        broker = std::make_unique<LocalBroker>(true);
+        if (!broker->SecretsMissing() && broker->Start()) {
+            QFile pass(dir.filePath("mqtt.pass"));
+            pass.open(QIODevice::WriteOnly);
+            pass.write("falsch\n");
+            pass.close();
+            QFile::setPermissions(pass.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+            secured = QStringLiteral("[mqtt]\nport = %1\nuser = station\npassword_file = %2\n"
+                                     "ca_file = %3\n")
+                          .arg(broker->Port())
+                          .arg(pass.fileName(), broker->CaFile());
+        }
+    }
+    const QString head = QStringLiteral("[station]\nname = S\nfolder = %1\n").arg(folder);
+    const QString serial = QStringLiteral("[logger L]\ntype = serial\nport = %1\n");
+    struct Case {
+        QString text;
+        int exitCode;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {head + serial.arg("COM1") + "intervall = 5\n", 2, "Zeile 7: Unbekannter Schlüssel"},
+        {head, 2, "Kein Logger"},
+        {head + serial.arg(dir.filePath("kein-geraet")), 1, "startet nicht"},
+        {head + "[mqtt]\nhost = nicht-da.invalid\n" + serial.arg("COM1"), 1, "[mqtt] host"},
+    };
+    if (!secured.isEmpty())
+        cases.push_back({head + secured + serial.arg("COM1"), 1, "[mqtt] user, password_file"});
+    const QString zoltctl = QCoreApplication::applicationDirPath() + "/zoltctl";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QFile ini(dir.filePath("s.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(c.text.toUtf8());
+        ini.close();
+        QProcess station;
+        station.setProcessChannelMode(QProcess::MergedChannels);
+        station.start(zoltctl, {"station", ini.fileName()});
+        ASSERT_TRUE(station.waitForFinished(30000));
+        const QString out = QString::fromUtf8(station.readAll());
+        EXPECT_EQ(station.exitCode(), c.exitCode) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.message))) << out.toStdString();
+        EXPECT_TRUE(QDir(folder).entryList({"*.zolt"}, QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(folder + "/.recovery").entryList({"*.zjournal"}).isEmpty());
+    }
 }
