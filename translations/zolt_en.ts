@@ -3079,7 +3079,7 @@ The measurement has been stopped; the values up to then are kept.</translation>
     </message>
     <message>
         <source>AUS [--seconds N] [GERÄT]</source>
-        <translation>OUT [--seconds N] [DEVICE]</translation>
+        <translation type="vanished">OUT [--seconds N] [DEVICE]</translation>
     </message>
     <message>
         <source>misst online, bis N Sekunden vergangen sind oder Strg+C; AUS .zolt/.txt/.json</source>
@@ -3204,6 +3204,10 @@ The measurement has been stopped; the values up to then are kept.</translation>
     <message>
         <source>druckt den Bericht der Messung als PDF: die Diagrammseite, mit --data die Liste aller Werte; mit --adef die Analyse von Kanal N, mit --reference die Abweichungen vom Toleranzband</source>
         <translation>prints the measurement&apos;s report as PDF: the chart page, with --data the list of all values; with --adef the analysis of channel N, with --reference the excursions from the tolerance band</translation>
+    </message>
+    <message>
+        <source>AUS [--seconds N] [--quiet] [GERÄT]</source>
+        <translation>OUT [--seconds N] [--quiet] [DEVICE]</translation>
     </message>
 </context>
 </TS>

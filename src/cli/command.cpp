@@ -47,6 +47,15 @@ QString UsageText() {
     return text;
 }
 
+QString CommandHelpText(const CliCommand& c) {
+    QString text = CliTr("Aufruf: zoltctl %1 %2\n\n%3\n")
+                       .arg(QLatin1String(c.name), CliTr(c.synopsis), CliTr(c.summary));
+    // The device options and the exit codes, as the whole usage text gives them.
+    const QString all = UsageText();
+    text += all.mid(all.indexOf(CliTr("\nGERÄT:")));
+    return text;
+}
+
 int UsageError(const QString& problem) {
     if (!problem.isEmpty()) std::fprintf(stderr, "zoltctl: %s\n", qPrintable(problem));
     std::fprintf(stderr, "%s", qPrintable(UsageText()));

@@ -37,6 +37,8 @@ struct CommandRegistration {
 
 // The usage text listing every command.
 QString UsageText();
+// One command's usage: its synopsis and summary, then the device options and exit codes.
+QString CommandHelpText(const CliCommand& command);
 // Prints `problem` (if any) and the usage text to stderr; returns kExitUsage.
 int UsageError(const QString& problem = QString());
 

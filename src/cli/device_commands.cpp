@@ -124,7 +124,10 @@ int status(const QStringList& args) {
     return kExitOk;
 }
 
-int measure(const QStringList& args) {
+int measure(const QStringList& arguments) {
+    // --quiet: no line per row, only what goes wrong and the end.
+    QStringList args = arguments;
+    const bool quiet = args.removeAll(QStringLiteral("--quiet")) > 0;
     int exitCode = kExitOk;
     const auto options = parseOptions(args, true, 1, &exitCode);
     if (!options) return exitCode;
@@ -146,10 +149,12 @@ int measure(const QStringList& args) {
     m.StartTime = toOleDate(QDateTime::currentDateTime());
     QEventLoop loop;
     bool ended = false;
-    QObject::connect(&session, &MeasurementSession::rowsAppended, [&m](int first, int count) {
-        for (int r = first; r < first + count; ++r)
-            printRow(m, m.GetRow(r));
-    });
+    QObject::connect(&session, &MeasurementSession::rowsAppended,
+                     [&m, quiet](int first, int count) {
+                         if (quiet) return;
+                         for (int r = first; r < first + count; ++r)
+                             printRow(m, m.GetRow(r));
+                     });
     QObject::connect(&session, &MeasurementSession::statusText, [](const QString& text) {
         if (!text.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(text));
     });
@@ -222,7 +227,7 @@ const CommandRegistration statusCommand({"status", QT_TRANSLATE_NOOP("zoltctl", 
                                          QT_TRANSLATE_NOOP("zoltctl", "zeigt den Status des Zolt"),
                                          status});
 const CommandRegistration measureCommand(
-    {"measure", QT_TRANSLATE_NOOP("zoltctl", "AUS [--seconds N] [GERÄT]"),
+    {"measure", QT_TRANSLATE_NOOP("zoltctl", "AUS [--seconds N] [--quiet] [GERÄT]"),
      QT_TRANSLATE_NOOP(
          "zoltctl",
          "misst online, bis N Sekunden vergangen sind oder Strg+C; AUS .zolt/.txt/.json"),

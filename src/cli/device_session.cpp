@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -150,6 +151,8 @@ InterruptWatch::~InterruptWatch() {
 }
 
 void ProgressBar::Show(int percent) {
+    // Redrawn in place only where someone watches: in a log or a pipe it would be noise.
+    if (!::isatty(STDERR_FILENO)) return;
     percent = std::clamp(percent, 0, 100);
     if (percent == shown_ && open_) return;
     shown_ = percent;

@@ -31,7 +31,16 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(UsageText()), stdout);
         return kExitOk;
     }
+    if (name == QLatin1String("--version") || name == QLatin1String("-V")) {
+        std::printf("zoltctl %s\n", ZOLT_VERSION);
+        return kExitOk;
+    }
     const CliCommand* command = FindCommand(name);
     if (!command) return UsageError(CliTr("Unbekannter Befehl \"%1\".").arg(name));
+    // "zoltctl CMD --help": that command's line of the usage, on stdout.
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(qPrintable(CommandHelpText(*command)), stdout);
+        return kExitOk;
+    }
     return command->run(args.mid(1));
 }

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -112,11 +113,41 @@ QStringList channelNames(const QJsonObject& doc) {
 }
 } // namespace
 
+// On a terminal the read-out shows its progress bar; --quiet keeps a measurement's rows off
+// stderr; --version and a command's --help answer on stdout.
+TEST_F(ZoltctlDevice, TerminalProgressQuietVersionAndHelp) {
+    if (QStandardPaths::findExecutable("script").isEmpty()) GTEST_SKIP() << "script is missing";
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.start("script",
+            {"-q", "-e", "-c", program("zoltctl") + " readout " + path("tty.zolt"), "/dev/null"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardOutput().contains("] 100 %"));
+
+    const Outcome quiet = run({"measure", path("q.zolt"), "--seconds", "2", "--quiet"});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.err.contains("°C")) << quiet.err.toStdString();
+    EXPECT_EQ(info(path("q.zolt"))["RowCount"].toInt() > 0, true);
+
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("zoltctl ")) << version.out.constData();
+    for (const char* command : {"measure", "station", "report"}) {
+        const Outcome help = run({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << command;
+        EXPECT_TRUE(help.out.startsWith(QByteArray("Aufruf: zoltctl ") + command))
+            << help.out.constData();
+        EXPECT_TRUE(help.out.contains("Ende mit")) << command;
+    }
+}
+
 TEST_F(ZoltctlDevice, ReadoutWritesEveryStoredRecordInEachFormat) {
     for (const QString name : {"r.zolt", "r.json", "r.txt"}) {
         const Outcome r = run({"readout", path(name)});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("] 100 %")) << "progress bar: " << r.err.toStdString();
+        // Into a pipe (a log, a script) no bar is redrawn.
+        EXPECT_FALSE(r.err.contains("] 100 %")) << "progress bar: " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("50 Zeilen")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("als Messungsstart steht der Zeitpunkt des Auslesens"))
             << "the USB logger cannot tell when it began: " << r.err.toStdString();
