@@ -3055,11 +3055,11 @@ The measurement has been stopped; the values up to then are kept.</translation>
     <name>zoltctl</name>
     <message>
         <source>DATEI [--rows]</source>
-        <translation>FILE [--rows]</translation>
+        <translation type="vanished">FILE [--rows]</translation>
     </message>
     <message>
         <source>zeigt die Messung als JSON (mit --rows auch jede Zeile)</source>
-        <translation>shows the measurement as JSON (with --rows also every row)</translation>
+        <translation type="vanished">shows the measurement as JSON (with --rows also every row)</translation>
     </message>
     <message>
         <source>DATEI --adef DEF [--channel N]</source>
@@ -3208,6 +3208,14 @@ The measurement has been stopped; the values up to then are kept.</translation>
     <message>
         <source>AUS [--seconds N] [--quiet] [GERÄT]</source>
         <translation>OUT [--seconds N] [--quiet] [DEVICE]</translation>
+    </message>
+    <message>
+        <source>DATEI [--rows] [--reference REF.mref] [--activation-energy KJ]</source>
+        <translation>FILE [--rows] [--reference REF.mref] [--activation-energy KJ]</translation>
+    </message>
+    <message>
+        <source>zeigt die Messung als JSON mit der Statistik jedes Kanals (mit --rows auch jede Zeile)</source>
+        <translation>shows the measurement as JSON with the statistics of every channel (with --rows also every row)</translation>
     </message>
 </context>
 </TS>

@@ -1,33 +1,79 @@
 // zoltctl info and convert: measurement and reference files, their text export, JSON and
 // worksheets.
 
+#include "analysis/channel_statistics.h"
 #include "cli/cli_files.h"
 #include "cli/command.h"
 #include "model/code_page.h"
+#include "model/excursions.h"
 #include "model/messung_info.h"
 #include "model/messung_json.h"
 #include "model/referenz_info.h"
 #include "platform/dialogs.h"
 #include "report/spreadsheet_export.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
 
 namespace {
 int info(const QStringList& args) {
-    QString path;
-    bool rows = false;
-    for (const QString& a : args) {
-        if (a == QLatin1String("--rows"))
+    QString path, referencePath;
+    bool rows = false, statistics = false;
+    double activation = kDefaultActivationEnergy;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--rows")) {
             rows = true;
-        else if (a.startsWith(QLatin1Char('-')) || !path.isEmpty())
+        } else if (a == QLatin1String("--statistics")) {
+            statistics = true;
+        } else if (a == QLatin1String("--reference") || a == QLatin1String("--activation-energy")) {
+            if (i + 1 >= args.size()) return UsageError(CliTr("Bei \"%1\" fehlt der Wert.").arg(a));
+            const QString value = args[++i];
+            statistics = true;
+            if (a == QLatin1String("--reference")) {
+                referencePath = value;
+                continue;
+            }
+            bool ok = false;
+            activation = value.toDouble(&ok) * 1000.0;
+            if (!ok || activation < 1000.0 || activation > 1000000.0)
+                return UsageError(CliTr("Ungültiger Wert \"%1\" für %2 (erwartet: %3).")
+                                      .arg(value, a, CliTr("kJ/mol von 1 bis 1000")));
+        } else if (a.startsWith(QLatin1Char('-')) || !path.isEmpty()) {
             return UsageError(CliTr("Unerwartetes Argument \"%1\".").arg(a));
-        else
+        } else {
             path = a;
+        }
     }
     if (path.isEmpty()) return UsageError(CliTr("Es fehlt die Datei."));
     const LoadedDocument loaded = LoadDocument(path);
     if (!loaded.doc) return loaded.exitCode;
-    const QByteArray json = MessungToJson(*loaded.doc, rows);
+    std::optional<ToleranceBand> band;
+    if (!referencePath.isEmpty()) {
+        TReferenzInfo reference;
+        if (DocumentKindOf(referencePath) != DocumentKind::Reference ||
+            !reference.Load(referencePath)) {
+            dialogs().error(
+                CliTr("--reference braucht eine .mref-Datei: \"%1\".").arg(referencePath));
+            return kExitRead;
+        }
+        band = ToleranceBand(reference);
+    }
+    QByteArray json = MessungToJson(*loaded.doc, rows);
+    // Asked for, the statistics of every channel after the document's own keys (without,
+    // the output is the document's JSON as convert writes it).
+    const qsizetype end = statistics ? json.lastIndexOf('}') : -1;
+    if (end > 0) {
+        const QJsonArray stats = StatisticsJson(
+            *loaded.doc, ComputeStatistics(*loaded.doc, band ? &*band : nullptr, activation));
+        QJsonObject wrapper;
+        wrapper[QLatin1String("Statistics")] = stats;
+        QByteArray inner = QJsonDocument(wrapper).toJson(QJsonDocument::Indented).trimmed();
+        inner = inner.mid(1, inner.size() - 2).trimmed(); // "Statistics": [...]
+        json.insert(end, ",\n    " + inner + '\n');
+    }
     std::fwrite(json.constData(), 1, json.size(), stdout);
     if (std::fflush(stdout) != 0) {
         dialogs().error(CliTr("Die Ausgabe kann nicht geschrieben werden."));
@@ -122,11 +168,14 @@ int convert(const QStringList& args) {
     return written != kExitOk ? written : loaded.exitCode;
 }
 
-const CommandRegistration infoCommand({"info", QT_TRANSLATE_NOOP("zoltctl", "DATEI [--rows]"),
-                                       QT_TRANSLATE_NOOP("zoltctl",
-                                                         "zeigt die Messung als JSON (mit "
-                                                         "--rows auch jede Zeile)"),
-                                       info});
+const CommandRegistration
+    infoCommand({"info",
+                 QT_TRANSLATE_NOOP("zoltctl", "DATEI [--rows] [--reference REF.mref] "
+                                              "[--activation-energy KJ]"),
+                 QT_TRANSLATE_NOOP("zoltctl", "zeigt die Messung als JSON mit der "
+                                              "Statistik jedes Kanals (mit --rows "
+                                              "auch jede Zeile)"),
+                 info});
 const CommandRegistration convertCommand(
     {"convert", QT_TRANSLATE_NOOP("zoltctl", "EIN AUS [--reference REF.mref]"),
      QT_TRANSLATE_NOOP("zoltctl",

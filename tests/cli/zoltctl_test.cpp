@@ -356,3 +356,24 @@ TEST_F(Zoltctl, TextsOutsideTheCodePageAreNamedAndClashingChannelNamesRefused) {
         EXPECT_EQ(QFile::exists(path("out-" + c.out)), c.written);
     }
 }
+
+// --statistics adds each channel's figures (with --reference those of its band); without it
+// the output stays the document's JSON.
+TEST_F(Zoltctl, InfoGivesEachChannelsStatisticsWhenAsked) {
+    const Outcome plain = zoltctl({"info", path("m.zolt")});
+    ASSERT_EQ(plain.exitCode, 0);
+    EXPECT_FALSE(plain.out.contains("\"Statistics\""));
+    ASSERT_EQ(zoltctl({"convert", path("m.zolt"), path("band.mref")}).exitCode, 0);
+    const Outcome r = zoltctl({"info", path("m.zolt"), "--reference", path("band.mref")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray stats = QJsonDocument::fromJson(r.out).object()["Statistics"].toArray();
+    ASSERT_FALSE(stats.isEmpty());
+    const QJsonObject first = stats.first().toObject();
+    for (const char* key :
+         {"Min", "MinTime", "Max", "MaxTime", "Mean", "StandardDeviation", "MeanKineticTemperature",
+          "InsideBand", "AboveBand", "BelowBand", "Excursions"})
+        EXPECT_TRUE(first.contains(key)) << key;
+    EXPECT_LE(first["Min"].toDouble(), first["Mean"].toDouble());
+    EXPECT_LE(first["Mean"].toDouble(), first["Max"].toDouble());
+    EXPECT_EQ(zoltctl({"info", path("m.zolt"), "--activation-energy", "x"}).exitCode, 2);
+}
