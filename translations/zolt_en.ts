@@ -484,6 +484,70 @@ The measurement interval is therefore set to %1 s.</translation>
         <source>Wann die Aufzeichnung begann, kann dieses Zolt nicht sagen. Datum und Uhrzeit sind die des Auslesens; die Zeiten der Messwerte zählen ab dem Beginn der Aufzeichnung.</source>
         <translation>This Zolt cannot tell when the recording began. Date and time are those of the read-out; the values&apos; times count from the beginning of the recording.</translation>
     </message>
+    <message>
+        <source>Statistik:</source>
+        <translation>Statistics:</translation>
+    </message>
+    <message>
+        <source>Kanal</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Mittelwert</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>Standardabweichung</source>
+        <translation>Standard deviation</translation>
+    </message>
+    <message>
+        <source>MKT</source>
+        <translation>MKT</translation>
+    </message>
+    <message>
+        <source>im Band</source>
+        <translation>inside the band</translation>
+    </message>
+    <message>
+        <source>darüber</source>
+        <translation>above</translation>
+    </message>
+    <message>
+        <source>darunter</source>
+        <translation>below</translation>
+    </message>
+    <message>
+        <source>Abweichungen</source>
+        <translation>Excursions</translation>
+    </message>
+    <message>
+        <source>%1 °C</source>
+        <translation>%1 °C</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 bei %2</source>
+        <translation>%1 at %2</translation>
+    </message>
+    <message>
+        <source>%1 K</source>
+        <translation>%1 K</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>InputPrompts</name>

@@ -54,6 +54,8 @@ public:
     void SetToleranceBand(std::optional<ToleranceBand> band);
     // The excursions from the band so far; nullptr while no band is shown.
     const ExcursionWatcher* Excursions() const { return watcher_.get(); }
+    // The band shown, if any.
+    const std::optional<ToleranceBand>& Band() const { return band_; }
     // What judging newly appended rows came to.
     struct Judged {
         bool left = false;      // a channel left the band

@@ -1,5 +1,6 @@
 #include "views/info_view.h"
 
+#include "analysis/channel_statistics.h"
 #include "model/measurement_protection.h"
 #include "model/messung_info.h"
 #include "platform/locale_text.h"
@@ -15,16 +16,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 
 InfoView::InfoView(MeasurementSession& session, TGlobalVars& settings, QWidget* parent)
     : QWidget(parent), session_(session), date_(new QLabel(this)), time_(new QLabel(this)),
       name_(new QLineEdit(this)), user_(new QComboBox(this)),
-      description_(new QPlainTextEdit(this)) {
+      description_(new QPlainTextEdit(this)), stats_(new QTableWidget(this)),
+      statsTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("tabInfo"));
     auto* form = new QFormLayout(this);
     form->setLabelAlignment(Qt::AlignRight);
@@ -61,6 +66,16 @@ InfoView::InfoView(MeasurementSession& session, TGlobalVars& settings, QWidget* 
         Q_EMIT fieldsTaken();
     });
     form->addRow(QString(), password);
+    stats_->setObjectName(QStringLiteral("tblStatistics"));
+    stats_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    stats_->verticalHeader()->hide();
+    stats_->setSelectionMode(QAbstractItemView::NoSelection);
+    form->addRow(new QLabel(tr("Statistik:")), stats_);
+    statsTimer_->setSingleShot(true);
+    statsTimer_->setInterval(1000);
+    connect(statsTimer_, &QTimer::timeout, this, &InfoView::ShowStatistics);
+    connect(&session_, &MeasurementSession::rowsAppended, this, [this] { StatisticsLater(); });
+    connect(&session_, &MeasurementSession::excursionsReset, this, [this] { StatisticsLater(); });
     // A read-out learns its start only at the end.
     connect(&session_, &MeasurementSession::readoutDone, this, [this] { ShowStart(); });
     LoadUserList();
@@ -81,6 +96,54 @@ bool InfoView::Commit() {
 void InfoView::Fill() {
     ShowStart();
     ShowFields();
+    ShowStatistics();
+}
+
+void InfoView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowStatistics();
+}
+
+void InfoView::StatisticsLater() {
+    // A hidden page does no work; it catches up when it is shown.
+    if (isVisible() && !statsTimer_->isActive()) statsTimer_->start();
+}
+
+void InfoView::ShowStatistics() {
+    statsTimer_->stop();
+    const TMessungInfo& m = session_.Document();
+    const auto& band = session_.Band();
+    const auto stats = ComputeStatistics(m, band ? &*band : nullptr);
+    const bool withBand = !stats.empty() && stats.front().insideMs.has_value();
+    QStringList captions = {
+        tr("Kanal"), tr("Minimum"), tr("Maximum"), tr("Mittelwert"), tr("Standardabweichung"),
+        tr("MKT")};
+    if (withBand)
+        captions << tr("im Band") << tr("darüber") << tr("darunter") << tr("Abweichungen");
+    stats_->clear();
+    stats_->setColumnCount(static_cast<int>(captions.size()));
+    stats_->setHorizontalHeaderLabels(captions);
+    stats_->setRowCount(static_cast<int>(stats.size()));
+    const QLocale locale;
+    const auto degrees = [&](double v) { return tr("%1 °C").arg(locale.toString(v, 'f', 1)); };
+    const auto seconds = [&](quint64 ms) {
+        return tr("%1 s").arg(locale.toString(static_cast<double>(ms) / 1000.0, 'f', 1));
+    };
+    for (int r = 0; r < static_cast<int>(stats.size()); ++r) {
+        const ChannelStatistics& s = stats[static_cast<std::size_t>(r)];
+        QStringList cells = {m.GetChannel(s.channel)->Name,
+                             tr("%1 bei %2").arg(degrees(s.min), seconds(s.minMs)),
+                             tr("%1 bei %2").arg(degrees(s.max), seconds(s.maxMs)),
+                             degrees(s.mean),
+                             tr("%1 K").arg(locale.toString(s.standardDeviation, 'f', 2)),
+                             degrees(s.meanKinetic)};
+        if (withBand)
+            cells << seconds(*s.insideMs) << seconds(*s.aboveMs) << seconds(*s.belowMs)
+                  << tr("%1 (%2)").arg(s.excursions).arg(seconds(s.excursionMs));
+        for (int c = 0; c < cells.size(); ++c)
+            stats_->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    stats_->resizeColumnsToContents();
 }
 
 void InfoView::ShowFields() {

@@ -7,6 +7,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTableWidget;
+class QTimer;
 class TEditWnd;
 class TGlobalVars;
 
@@ -26,6 +28,9 @@ public:
     void ShowFields();
     // The date and time of the document's start.
     void ShowStart();
+    // Each channel's statistics as the rows and the band now give them.
+    void ShowStatistics();
+    QTableWidget* statisticsTable() const { return stats_; }
 
     // "Vorlage bearbeiten": the list of users in the text editor window.
     void EditUserList();
@@ -36,8 +41,13 @@ Q_SIGNALS:
     // "Messung schützen" took the typed fields over.
     void fieldsTaken();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void LoadUserList();
+    // While the page shows, new rows update the statistics at most once a second.
+    void StatisticsLater();
     void BuildUserEditor(TGlobalVars& settings);
 
     MeasurementSession& session_;
@@ -47,4 +57,6 @@ private:
     QComboBox* user_;
     QPlainTextEdit* description_;
     TEditWnd* userEditor_ = nullptr;
+    QTableWidget* stats_;
+    QTimer* statsTimer_;
 };

@@ -207,3 +207,27 @@ TEST_F(AlarmTest, AFinishedMeasurementIsJudgedAgainstTheShownBand) {
     EXPECT_FALSE(listShown());
     EXPECT_FALSE(page.ReportData().excursions.has_value());
 }
+
+// The Info page lists each channel's statistics, with the band's times while one is shown,
+// and follows the rows while it is in view.
+TEST_F(AlarmTest, TheInfoPageShowsEachChannelsStatistics) {
+    page.show();
+    page.pages()->setCurrentIndex(2);
+    auto* table = page.findChild<QTableWidget*>("tblStatistics");
+    ASSERT_NE(table, nullptr);
+    for (const auto& row : {TDataRow{0, 200, 150}, {1000, 250, 150}, {2000, 200, 150}})
+        page.HandleDataRow(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 2; }, 3000));
+    const auto text = [&](int r, int c) { return table->item(r, c)->text(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(0, 2).startsWith("25,0 °C bei 1,0 s"); }, 3000))
+        << text(0, 2).toStdString();
+    EXPECT_EQ(text(0, 3), QStringLiteral("22,5 °C")); // the line's mean over two seconds
+    EXPECT_EQ(text(1, 4), QStringLiteral("0,00 K"));
+    EXPECT_EQ(table->columnCount(), 6);
+
+    page.ShowReference(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->columnCount() == 10; }, 3000));
+    EXPECT_EQ(text(0, 6), QStringLiteral("1,0 s")); // 0–1 s inside, 1–2 s above
+    EXPECT_EQ(text(0, 7), QStringLiteral("1,0 s"));
+    EXPECT_EQ(text(1, 8), QStringLiteral("2,0 s")); // 15 °C lies below 19–21 °C
+}
