@@ -97,6 +97,17 @@
     </message>
 </context>
 <context>
+    <name>ChannelStatistics</name>
+    <message>
+        <source>%1: min. %2 °C (%3 s), max. %4 °C (%5 s), Mittel %6 °C, Standardabw. %7 K, MKT %8 °C</source>
+        <translation>%1: min. %2 °C (%3 s), max. %4 °C (%5 s), mean %6 °C, std. dev. %7 K, MKT %8 °C</translation>
+    </message>
+    <message>
+        <source>; im Band %1 s, darüber %2 s, darunter %3 s, %4 Abweichungen (%5 s)</source>
+        <translation>; inside the band %1 s, above %2 s, below %3 s, %4 excursions (%5 s)</translation>
+    </message>
+</context>
+<context>
     <name>ChartPicture</name>
     <message>
         <source>Zeit [s]</source>

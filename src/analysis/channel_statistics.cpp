@@ -2,7 +2,10 @@
 
 #include "model/messung_info.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
+#include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +126,33 @@ std::vector<ChannelStatistics> ComputeStatistics(const TMessungInfo& m, const To
         }
     }
     return result;
+}
+
+QString StatisticsText(const TMessungInfo& m, const std::vector<ChannelStatistics>& stats) {
+    const QLocale locale;
+    const auto degrees = [&](double v) { return locale.toString(v, 'f', 1); };
+    const auto seconds = [&](quint64 ms) {
+        return locale.toString(static_cast<double>(ms) / 1000.0, 'f', 1);
+    };
+    QStringList lines;
+    for (const ChannelStatistics& s : stats) {
+        QString line =
+            QCoreApplication::translate("ChannelStatistics",
+                                        "%1: min. %2 °C (%3 s), max. %4 °C (%5 s), Mittel %6 °C, "
+                                        "Standardabw. %7 K, MKT %8 °C")
+                .arg(m.GetChannel(s.channel)->Name, degrees(s.min), seconds(s.minMs),
+                     degrees(s.max), seconds(s.maxMs), degrees(s.mean),
+                     locale.toString(s.standardDeviation, 'f', 2), degrees(s.meanKinetic));
+        if (s.insideMs)
+            line += QCoreApplication::translate(
+                        "ChannelStatistics",
+                        "; im Band %1 s, darüber %2 s, darunter %3 s, %4 Abweichungen (%5 s)")
+                        .arg(seconds(*s.insideMs), seconds(*s.aboveMs), seconds(*s.belowMs))
+                        .arg(s.excursions)
+                        .arg(seconds(s.excursionMs));
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QJsonArray StatisticsJson(const TMessungInfo& m, const std::vector<ChannelStatistics>& stats) {

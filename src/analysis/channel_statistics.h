@@ -3,6 +3,7 @@
 #include "model/excursions.h"
 
 #include <QJsonArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -37,6 +38,9 @@ constexpr double kDefaultActivationEnergy = 83144.0;
 std::vector<ChannelStatistics>
 ComputeStatistics(const TMessungInfo& m, const ToleranceBand* band = nullptr,
                   double activationEnergy = kDefaultActivationEnergy);
+
+// The statistics as the reports print them: a line per channel, numbers in the user's locale.
+QString StatisticsText(const TMessungInfo& m, const std::vector<ChannelStatistics>& stats);
 
 // The statistics as JSON, one object per channel with its name (temperatures in °C to two
 // places, times in ms).

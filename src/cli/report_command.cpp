@@ -2,6 +2,7 @@
 
 #include "analysis/analyse_definition.h"
 #include "analysis/analyse_info.h"
+#include "analysis/channel_statistics.h"
 #include "cli/cli_files.h"
 #include "cli/command.h"
 #include "model/excursions.h"
@@ -120,6 +121,7 @@ int report(const QStringList& args) {
         input.maxDescSlope = TAnalyseInfo::SlopeText(analysis.MaxSlope(m, 1));
     }
     // With a reference, the excursions from its band, as the page lists them.
+    std::optional<ToleranceBand> band;
     if (!referencePath.isEmpty()) {
         TReferenzInfo reference;
         if (!referencePath.endsWith(QLatin1String(".mref"), Qt::CaseInsensitive) ||
@@ -128,11 +130,13 @@ int report(const QStringList& args) {
                 CliTr("--reference braucht eine .mref-Datei: \"%1\".").arg(referencePath));
             return kExitRead;
         }
-        ExcursionWatcher watcher(ToleranceBand(reference), m.ChannelCount());
+        band = ToleranceBand(reference);
+        ExcursionWatcher watcher(*band, m.ChannelCount());
         for (int r = 0; r < m.RowCount(); ++r)
             watcher.Feed(m.RowData(r));
         input.excursions = watcher.Excursions();
     }
+    input.statistics = StatisticsText(m, ComputeStatistics(m, band ? &*band : nullptr));
     input.chart = MeasurementChartPicture(m, kReportChartSize, kReportChartScale);
 
     QSaveFile out(files[1]);

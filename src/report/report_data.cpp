@@ -91,6 +91,8 @@ void DefineReportVariables(ReportJob& job, const ReportInput& input) {
     job.DefineVariableExt(QStringLiteral("Abweichungen"),
                           excursions ? ExcursionListText(m, *excursions) : QString(),
                           ReportJob::kText);
+    // After the variables templates have always had: each channel's statistics.
+    job.DefineVariableExt(QStringLiteral("Statistik"), input.statistics, ReportJob::kText);
 }
 
 QString ExcursionListText(const TMessungInfo& m, const std::vector<Excursion>& excursions) {

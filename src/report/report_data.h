@@ -28,6 +28,8 @@ struct ReportInput {
     QString maxAscSlope;
     QString maxDescSlope;
     QImage chart; // white background, black bands
+    // Each channel's statistics, a line per channel (empty: none).
+    QString statistics;
     // The excursions from the tolerance band while the page shows one, else nothing.
     std::optional<std::vector<Excursion>> excursions;
 };

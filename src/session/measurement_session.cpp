@@ -1,5 +1,6 @@
 #include "session/measurement_session.h"
 
+#include "analysis/channel_statistics.h"
 #include "devices/device_thread.h"
 #include "model/messung_info.h"
 #include "platform/colors.h"
@@ -174,6 +175,7 @@ ReportInput MeasurementSession::Report(QImage chart) const {
     input.maxAscSlope = MaxRiseText();
     input.maxDescSlope = MaxFallText();
     input.chart = std::move(chart);
+    input.statistics = StatisticsText(m, ComputeStatistics(m, band_ ? &*band_ : nullptr));
     if (watcher_) input.excursions = watcher_->Excursions();
     return input;
 }

@@ -144,6 +144,11 @@ TEST(ZoltctlReport, PrintsTheAnalysisAndTheExcursionsWhenGivenTheirFiles) {
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Oben"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("über dem Band"))) << text.toStdString();
+    // Each channel's statistics, with the band's times.
+    EXPECT_TRUE(text.contains(QStringLiteral("Statistik"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Unten: min\\. 47[.,]5 °C"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Abweichungen ("))) << text.toStdString();
 
     const struct {
         QStringList args;

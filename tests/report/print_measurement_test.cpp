@@ -170,7 +170,8 @@ TEST(PrintMeasurement, VariablesFollowTheContractInOrder) {
                  << QStringLiteral("Kanal_%1_Aktiv").arg(slot);
     expected << "Referenz_Angezeigt"
              << "Abweichungen_Anzahl"
-             << "Abweichungen";
+             << "Abweichungen"
+             << "Statistik";
     EXPECT_EQ(names, expected);
 
     auto value = [&](const QString& name) {
