@@ -169,6 +169,53 @@ void BM_FindExcursions(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
 BENCHMARK(BM_FindExcursions)->Unit(benchmark::kMillisecond);
+
+// Noisy curves that cross the band's edges again and again, so that the list of excursions
+// is long: a million rows against a tenth of them, taking turns. Judging is linear in the
+// rows, so the ratio should stay near 10.
+void fillNoisy(TMessungInfo& m, int rows) {
+    m.SetChannelCount(kChannels);
+    m.ReserveRows(rows);
+    TDataRow row(kChannels + 2);
+    quint32 seed = 12345;
+    for (int r = 0; r < rows; ++r) {
+        row[0] = static_cast<quint32>(r) * 500;
+        for (int c = 1; c <= kChannels; ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(seed >> 26) - 32;
+            row[c] = static_cast<quint32>(500 + 420 * std::sin(r / (200.0 + 30 * c)) + noise);
+        }
+        row[kChannels + 1] = 1;
+        m.AddRow(row);
+    }
+}
+
+void BM_FindExcursionsLinear(benchmark::State& state) {
+    TMessungInfo large, small;
+    fillNoisy(large, 1000000);
+    fillNoisy(small, 100000);
+    TReferenzInfo r;
+    for (quint32 i = 0; i <= 100; ++i)
+        r.AddRow({i * 5000000, 500, 300, 300, 1});
+    const ToleranceBand band(r);
+    std::size_t found = 0;
+    RunInterleaved(
+        state,
+        [&] {
+            return MillisecondsOf([&] {
+                found = FindExcursions(large, band).size();
+                benchmark::DoNotOptimize(found);
+            });
+        },
+        [&] {
+            return MillisecondsOf([&] {
+                const std::size_t n = FindExcursions(small, band).size();
+                benchmark::DoNotOptimize(n);
+            });
+        });
+    state.counters["excursions"] = static_cast<double>(found);
+}
+BENCHMARK(BM_FindExcursionsLinear)->Iterations(10)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -93,7 +93,7 @@ std::vector<Excursion> FindExcursions(const TMessungInfo& m, const ToleranceBand
     ExcursionWatcher watcher(band, m.ChannelCount());
     for (int r = 0; r < m.RowCount(); ++r)
         watcher.Feed(m.RowData(r));
-    return watcher.Excursions();
+    return std::move(watcher).TakeExcursions();
 }
 
 QString ExcursionTexts::Elapsed(quint32 ms) {

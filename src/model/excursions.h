@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TMessungInfo;
@@ -62,6 +63,8 @@ public:
     void Feed(const quint32* row);
 
     const std::vector<Excursion>& Excursions() const { return excursions_; }
+    // Hands the list over without a copy, at the watcher's end.
+    std::vector<Excursion> TakeExcursions() && { return std::move(excursions_); }
     // The running excursion of `channel`, or nothing while it is inside (or unjudged).
     const Excursion* Current(int channel) const;
     // Channels that left the band with the last row fed.

@@ -1,5 +1,6 @@
 #include "model/messung_info.h"
 
+#include "model/file_io.h"
 #include "model/password.h"
 #include "model/spline.h"
 #include "platform/dialogs.h"
@@ -114,10 +115,15 @@ void TMessungInfo::ExtendRanges(const quint32* row) {
     TimeMin = std::min(TimeMin, row[0]);
     TimeMax = std::max(TimeMax, row[0]);
     // Temperatures compare as signed; the measured flag (0 or 1) changes nothing here.
-    for (std::size_t i = 1; i < stride_; ++i) {
-        ValueMin = std::min(ValueMin, CellValue(row[i]));
-        ValueMax = std::max(ValueMax, CellValue(row[i]));
+    // Kept in locals: stores to the members could alias the row and hold the loop up.
+    qint32 lo = ValueMin, hi = ValueMax;
+    const std::size_t stride = stride_;
+    for (std::size_t i = 1; i < stride; ++i) {
+        lo = std::min(lo, CellValue(row[i]));
+        hi = std::max(hi, CellValue(row[i]));
     }
+    ValueMin = lo;
+    ValueMax = hi;
 }
 
 bool TMessungInfo::AdoptRowStorage(std::vector<quint32>&& storage) {
@@ -498,37 +504,50 @@ void TMessungInfo::Interpolate() {
     for (int b = 0; b + 1 < rows; ++b)
         if (wideGap(b) && SplineBasis::solvable(supportFor(b).x)) ++gaps;
 
-    std::vector<quint32> out((rows + gaps * N) * s);
-    quint32* dst = out.data();
+    // Large pages are asked for before the new table is first touched, and it is filled by
+    // appending: zeroing room that is written anyway would cost as much as the writing.
+    std::vector<quint32> out;
+    out.reserve((rows + gaps * N) * s);
+    AdviseHugePages(out.data(), out.capacity() * sizeof(quint32));
     p1 = p0 = -1;
     q3 = q4 = 0;
     scanned = 0;
     const int channels = ChannelCount();
-    std::vector<SplineBasis::Weights> weights(N);
-    for (int b = 0; b < rows; ++b) {
-        std::memcpy(dst, table + b * s, s * sizeof(quint32));
-        dst += s;
-        if (b + 1 == rows || !wideGap(b)) continue;
+    std::vector<quint32> points(N * s); // one gap's new rows before they are appended
+    // Per channel: the five support values (by support point, then channel) and their range.
+    std::vector<double> ys(5 * channels), lo(channels), hi(channels);
+    int copied = 0; // rows below this are in the new table
+    for (int b = 0; b + 1 < rows; ++b) {
+        if (!wideGap(b)) continue;
         const Support sp = supportFor(b);
         const SplineBasis basis(sp.x);
         if (!basis.valid()) continue; // no spline through these times: leave the gap as it is
+        out.insert(out.end(), table + copied * s, table + (b + 1) * s);
+        copied = b + 1;
         const qint64 lastTime = table[b * s];
         const qint64 step = (static_cast<qint64>(table[(b + 1) * s]) - lastTime) / (N + 1);
-        for (int k = 0; k < N; ++k) {
+        for (int c = 0; c < channels; ++c) {
+            const auto y = supportValues(sp, table, s, rows, c + 1);
+            for (int j = 0; j < 5; ++j)
+                ys[j * channels + c] = y[j];
+            lo[c] = hi[c] = y[0];
+            for (int j = 0; j < 5; ++j) {
+                lo[c] = std::min(lo[c], y[j]);
+                hi[c] = std::max(hi[c], y[j]);
+            }
+        }
+        quint32* dst = points.data();
+        for (int k = 0; k < N; ++k, dst += s) {
             const qint64 t = lastTime + (k + 1) * step;
-            weights[k] = basis.weightsAt(static_cast<double>(t));
-            dst[k * s] = static_cast<quint32>(t);
-            dst[k * s + flag] = 0;
+            dst[0] = static_cast<quint32>(t);
+            SplineBasis::evaluateColumns(basis.weightsAt(static_cast<double>(t)), ys.data(),
+                                         lo.data(), hi.data(), channels, dst + 1);
+            dst[flag] = 0;
+            ExtendRanges(dst);
         }
-        for (int c = 1; c <= channels; ++c) {
-            const auto y = supportValues(sp, table, s, rows, c);
-            for (int k = 0; k < N; ++k)
-                dst[k * s + c] = static_cast<quint32>(SplineBasis::evaluate(weights[k], y));
-        }
-        for (int k = 0; k < N; ++k)
-            ExtendRanges(dst + k * s);
-        dst += N * s;
+        out.insert(out.end(), points.begin(), points.end());
     }
+    out.insert(out.end(), table + copied * s, table + rows * s);
     // The points rise strictly inside rising gaps: no time falls that did not before.
     const bool known = OrderKnown();
     rows_.swap(out);

@@ -88,6 +88,22 @@ SplineBasis::Weights SplineBasis::weightsAt(double t) const {
     return w;
 }
 
+namespace {
+// Halves to even, as in the default rounding mode, without a library call (so that a loop
+// over many columns stays vectorised). Exact below 2^51; a larger sum comes back just as
+// far out on its side and is cut to the limit all the same.
+inline double roundHalfEven(double s) {
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+    return (s + kShift) - kShift;
+}
+
+// The limit keeps a wild curve (falling support times) in range; written so that even a
+// sum that is no number ends inside it instead of in an undefined conversion.
+inline qint32 limited(double s, double lo, double hi) {
+    return static_cast<qint32>(std::max(lo, std::min(hi, roundHalfEven(s))));
+}
+} // namespace
+
 qint32 SplineBasis::evaluate(const Weights& w, const std::array<double, 5>& y) {
     double s = 0;
     double lo = y[0], hi = y[0];
@@ -96,8 +112,24 @@ qint32 SplineBasis::evaluate(const Weights& w, const std::array<double, 5>& y) {
         lo = std::min(lo, y[j]);
         hi = std::max(hi, y[j]);
     }
-    // The limit keeps a wild curve (falling support times) in range; written so that even
-    // a sum that is no number ends inside it instead of in an undefined conversion.
-    const double r = std::max(lo, std::min(hi, std::nearbyint(s)));
-    return static_cast<qint32>(r);
+    return limited(s, lo, hi);
+}
+
+void SplineBasis::evaluateColumns(const Weights& w, const double* y, const double* lo,
+                                  const double* hi, int count, quint32* out) {
+    const double* y0 = y;
+    const double* y1 = y + count;
+    const double* y2 = y1 + count;
+    const double* y3 = y2 + count;
+    const double* y4 = y3 + count;
+    for (int c = 0; c < count; ++c) {
+        // Summed in the order evaluate() sums, so each value is the same to the last bit.
+        double s = 0;
+        s += w.w[0] * y0[c];
+        s += w.w[1] * y1[c];
+        s += w.w[2] * y2[c];
+        s += w.w[3] * y3[c];
+        s += w.w[4] * y4[c];
+        out[c] = static_cast<quint32>(limited(s, lo[c], hi[c]));
+    }
 }

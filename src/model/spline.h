@@ -25,6 +25,11 @@ public:
 
     // The rounded value (halves to even), limited to the range of the support values.
     static qint32 evaluate(const Weights& w, const std::array<double, 5>& y);
+    // evaluate() for `count` columns at once, each value the same as evaluate() gives: `y`
+    // holds the five support values column after column (y[j * count + c]), `lo` and `hi`
+    // the smallest and largest of each column's five. Written to out[c] as stored cells.
+    static void evaluateColumns(const Weights& w, const double* y, const double* lo,
+                                const double* hi, int count, quint32* out);
 
 private:
     bool valid_ = false;

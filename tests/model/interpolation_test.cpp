@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -347,6 +348,44 @@ TEST(Spline, MatchesAnIndependentNaturalCubicSpline) {
         EXPECT_EQ(SplineBasis::evaluate(w, c.y),
                   static_cast<qint32>(std::clamp(std::nearbyint(c.expected), *lo, *hi)))
             << "x0 " << c.x[0] << ", t " << c.t;
+    }
+}
+
+// Rounding and the limit at their edges: halves go to even, sums far beyond a cell's range
+// (or no number at all) end at the support values' edge, one column at a time or many.
+TEST(Spline, RoundsHalvesToEvenAndLimitsFarSums) {
+    const double sums[] = {0.5,
+                           1.5,
+                           2.5,
+                           -0.5,
+                           -1.5,
+                           -2.5,
+                           0.49999999999999994,
+                           1999999999.5,
+                           -1999999999.5,
+                           2251799813685248.5, // 2^51 + 0.5
+                           4503599627370497.0, // 2^52 + 1
+                           -6755399441055744.0,
+                           1e300,
+                           -1e300,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+    // The last weight alone counts and meets a support value of 1: the sum is the weight.
+    const std::array<double, 5> y = {-2e9, 2e9, 0, 0, 1};
+    const int count = static_cast<int>(std::size(sums));
+    std::vector<double> columns(5 * count), lo(count, -2e9), hi(count, 2e9);
+    std::vector<quint32> out(count);
+    for (int c = 0; c < count; ++c)
+        for (int j = 0; j < 5; ++j)
+            columns[j * count + c] = y[j];
+    for (int c = 0; c < count; ++c) {
+        const SplineBasis::Weights w{{0, 0, 0, 0, sums[c]}};
+        const auto expected =
+            static_cast<qint32>(std::max(-2e9, std::min(2e9, std::nearbyint(sums[c]))));
+        EXPECT_EQ(SplineBasis::evaluate(w, y), expected) << "sum " << sums[c];
+        SplineBasis::evaluateColumns(w, columns.data(), lo.data(), hi.data(), count, out.data());
+        EXPECT_EQ(static_cast<qint32>(out[c]), expected) << "sum " << sums[c] << ", columns";
     }
 }
 
