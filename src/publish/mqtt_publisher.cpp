@@ -211,6 +211,12 @@ QString MqttPublisher::LastProblem() const {
 }
 
 void MqttPublisher::SendQueuedLocked() {
+    // After a reconnect the library first sends again what was on its way when the
+    // connection broke; nothing newer may overtake those.
+    if (resending_) {
+        if (!inFlight_.empty()) return;
+        resending_ = false;
+    }
     while (connected_ && client_ && !queue_.empty() &&
            static_cast<int>(inFlight_.size()) < kWindow) {
         Message& m = queue_.front();
@@ -256,6 +262,7 @@ void MqttPublisher::OnConnect(mosquitto* client, void* self, int rc) {
         return;
     }
     me->connected_ = true;
+    me->resending_ = !me->inFlight_.empty();
     me->problem_.clear();
     static const QByteArray online("online");
     mosquitto_publish(client, nullptr, me->statusTopic_.constData(), online.size(),

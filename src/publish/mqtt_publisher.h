@@ -95,6 +95,7 @@ private:
     mutable QMutex lock_;
     bool connected_ = false;
     bool refused_ = false;
+    bool resending_ = false; // the library sends again what a broken connection interrupted
     bool wasConnected_ = false;
     QString problem_;
     std::deque<Message> queue_;                     // not handed to the library yet
