@@ -191,6 +191,18 @@ TEST_F(FrameTest, ValueListColumnsFitTheirWidestText) {
     everyCellFits();
 }
 
+TEST_F(FrameTest, AValueColumnKeepsTheWidthTheUserGaveItWhileItsTextsKeepTheirLength) {
+    auto* list = frame.findChild<QTableView*>("vstValues");
+    ASSERT_NE(list, nullptr);
+    frame.HandleDataRow({11000, 215, 230});
+    list->setColumnWidth(0, 200);
+    list->setColumnWidth(1, 190);
+    for (quint32 t = 12000; t < 20000; t += 500)
+        frame.HandleDataRow({t, 215 + t / 1000, 230});
+    EXPECT_EQ(list->columnWidth(0), 200);
+    EXPECT_EQ(list->columnWidth(1), 190);
+}
+
 TEST_F(FrameTest, TheValueListFollowsTheEndOnlyWhileItShowsIt) {
     auto* list = frame.findChild<QTableView*>("vstValues");
     auto* tabs = frame.findChild<QTabWidget*>("pctrlMain");
