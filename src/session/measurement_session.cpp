@@ -48,7 +48,9 @@ MeasurementSession::~MeasurementSession() {
 }
 
 bool MeasurementSession::IsRunning() const {
-    return acquisition_->IsRunning();
+    // Also asked while the acquisition is being destroyed: its threads' last queued work
+    // (a larger row table arriving, say) runs then.
+    return acquisition_ && acquisition_->IsRunning();
 }
 
 TAcquisition::Outcome MeasurementSession::Start() {

@@ -388,7 +388,27 @@ void ChartView::AppendPoint(int series, double x, double y) {
     }
 }
 
+bool ChartView::event(QEvent* event) {
+    // ShowToParent as well: a tab switched back while the window itself is not shown.
+    if (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent) CatchUp();
+    return QWidget::event(event);
+}
+
 void ChartView::RowsAppended(int first, int count) {
+    if (FPendingEnd == FPendingFirst) FPendingFirst = first;
+    FPendingEnd = first + count;
+    if (isVisibleTo(window())) CatchUp();
+}
+
+void ChartView::CatchUp() {
+    if (FPendingEnd == FPendingFirst || FRowsRewriting) return;
+    const int first = FPendingFirst;
+    const int end = std::min(FPendingEnd, FMeasurement->RowCount());
+    FPendingFirst = FPendingEnd = 0;
+    if (end > first) TakeRows(first, end - first);
+}
+
+void ChartView::TakeRows(int first, int count) {
     const TMessungInfo& m = *FMeasurement;
     const int channels = m.ChannelCount();
     for (int r = first; r < first + count; ++r) {
@@ -511,6 +531,7 @@ void ChartView::BuildCurves() {
 }
 
 void ChartView::RowsReplaced(bool curvesToo) {
+    FPendingFirst = FPendingEnd = 0; // TakeExtent() reads them all
     if (curvesToo)
         for (TRowCurve* g : FSeries)
             g->rebuild();
@@ -559,6 +580,7 @@ void ChartView::Suspend() {
 
 void ChartView::Resume() {
     FRowsRewriting = false;
+    if (isVisibleTo(window())) CatchUp();
 }
 
 void ChartView::ShowNewRun() {

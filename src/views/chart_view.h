@@ -106,14 +106,22 @@ public:
     // The chart as a report shows it: white ground, black band.
     QImage ReportPicture() const;
 
+    // Takes in the rows that arrived while the page was hidden (done when it is shown).
+    void CatchUp();
+    int pendingRows() const { return FPendingEnd - FPendingFirst; }
+
 Q_SIGNALS:
     void autoScaleChanged(bool on);
     // The curve list's popup: delete the selected channel, compare with another run.
     void deleteChannelRequested(int channel);
     void compareRequested();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void RowsAppended(int first, int count);
+    void TakeRows(int first, int count);
     void AppendPoint(int series, double x, double y);
     void UpdateAutoRanges();
     void CreateReferenceSeries();
@@ -145,6 +153,8 @@ private:
     // Data extent of the drawn points, for the automatic axes.
     double FDataMinX = 0, FDataMaxX = 0, FDataMaxY = 0, FDataMinY = 0;
     bool FHaveData = false;
+    // Rows appended while hidden: a page out of sight neither follows nor redraws them.
+    int FPendingFirst = 0, FPendingEnd = 0;
     // Milliseconds per step of the scroll bar (more than 1 past 24.8 days).
     qint64 FScrollUnitMs = 1;
 

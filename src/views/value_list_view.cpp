@@ -11,6 +11,34 @@
 
 #include <algorithm>
 
+namespace {
+int Digits(quint64 n) {
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+// Stands for the length of the time text of `ms` (seconds with hundredths): the digits of
+// the whole seconds. Within 10 ms below the next power of ten the rounding may already carry
+// into a new digit: there each time stands for itself.
+qint64 TimeTextLength(quint32 ms) {
+    const int digits = Digits(ms / 1000);
+    quint64 next = 1000;
+    for (int i = 0; i < digits; ++i)
+        next *= 10;
+    return ms + 10 >= next ? -1 - static_cast<qint64>(ms) : digits;
+}
+
+// Stands for the length of a value text (degrees with hundredths, from tenths): sign and
+// the digits of the whole degrees; tenths never carry.
+qint64 ValueTextLength(qint32 tenths) {
+    const quint64 magnitude = tenths < 0 ? 0 - static_cast<quint64>(static_cast<qint64>(tenths))
+                                         : static_cast<quint64>(tenths);
+    return (tenths < 0 ? 100 : 0) + Digits(magnitude / 10);
+}
+} // namespace
+
 ValueListView::ValueListView(MeasurementSession& session, QWidget* parent)
     : QWidget(parent), session_(session), table_(new QTableView(this)),
       model_(new ValueListModel(session.Document(), table_)) {
@@ -56,8 +84,8 @@ ValueListView::ValueListView(MeasurementSession& session, QWidget* parent)
         const TKanalInfo* c = session_.Document().GetChannel(channel);
         if (!c || channel + 1 >= model_->columnCount()) return;
         model_->setColumnCaption(channel + 1, c->Name);
-        if (channel + 1 < fittedTexts_.size()) fittedTexts_[channel + 1].clear(); // this one
-        fittedRanges_[0] = -1;
+        if (channel + 1 < fittedWidths_.size()) fittedWidths_[channel + 1] = -1; // this one
+        fittedLengths_[0] = -1;
         FitColumns();
     });
 }
@@ -71,7 +99,7 @@ void ValueListView::SetChannels() {
         tags << m.GetChannel(i)->DeviceChannel;
     }
     model_->setColumns(captions, tags);
-    fittedTexts_.clear();
+    fittedWidths_.clear();
     FitColumns();
 }
 
@@ -83,27 +111,27 @@ void ValueListView::ShowAllRows() {
 
 void ValueListView::FitColumns() {
     if (rewriting_) return; // the ranges change with the rows; fitted afterwards
-    // Called for every batch of rows: nothing to do while the ranges stay.
+    // Called for every batch of rows, and the time maximum grows with each. Digits are equally
+    // wide, so texts are formatted and measured again only when one may have changed length.
     const TMessungInfo& m = session_.Document();
-    const qint64 ranges[3] = {m.TimeMax, m.ValueMin, m.ValueMax};
-    if (!fittedTexts_.isEmpty() && fittedTexts_.size() == model_->columnCount() &&
-        std::equal(ranges, ranges + 3, fittedRanges_))
+    const qint64 lengths[3] = {TimeTextLength(m.TimeMax), ValueTextLength(m.ValueMin),
+                               ValueTextLength(m.ValueMax)};
+    if (!fittedWidths_.isEmpty() && fittedWidths_.size() == model_->columnCount() &&
+        std::equal(lengths, lengths + 3, fittedLengths_))
         return;
-    std::copy(ranges, ranges + 3, fittedRanges_);
+    std::copy(lengths, lengths + 3, fittedLengths_);
     const QFontMetrics cells(table_->font());
     const QFontMetrics header(table_->horizontalHeader()->font());
     const int padding = 2 * cells.horizontalAdvance(QLatin1Char('0'));
-    QStringList fitted;
+    QList<int> widths;
     for (int c = 0; c < model_->columnCount(); ++c) {
-        const QString text = model_->widestText(c);
-        fitted << model_->columnCaption(c) + QChar(0x1f) + text;
-        // Unchanged texts keep the width, and with it what the user dragged the column to.
-        if (fittedTexts_.value(c) == fitted.last()) continue;
-        const int needed = std::max(cells.horizontalAdvance(text),
+        const int needed = std::max(cells.horizontalAdvance(model_->widestText(c)),
                                     header.horizontalAdvance(model_->columnCaption(c)));
-        table_->setColumnWidth(c, std::max(75, needed + padding));
+        widths << std::max(75, needed + padding);
+        // An unchanged width keeps what the user dragged the column to.
+        if (fittedWidths_.value(c, -1) != widths.last()) table_->setColumnWidth(c, widths.last());
     }
-    fittedTexts_ = fitted;
+    fittedWidths_ = widths;
 }
 
 void ValueListView::Suspend() {

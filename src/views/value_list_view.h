@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include <QList>
 #include <QWidget>
 
 class MeasurementSession;
@@ -38,6 +38,6 @@ private:
     ValueListModel* model_;
     bool followEnd_ = true;
     bool rewriting_ = false;
-    QStringList fittedTexts_;             // what FitColumns last fitted, per column
-    qint64 fittedRanges_[3] = {-1, 0, 0}; // time maximum, value minimum and maximum then
+    QList<int> fittedWidths_;              // what FitColumns last gave each column
+    qint64 fittedLengths_[3] = {-1, 0, 0}; // of the time maximum, value minimum and maximum
 };

@@ -79,7 +79,8 @@ protected:
         m.GetChannel(1)->DeviceChannel = 2;
         frame.BuildChannelViews();
     }
-    QCPRange timeAxis() const { return frame.chart()->xAxis->range(); }
+    QCPRange timeAxis() const { return timeAxis(frame); }
+    static QCPRange timeAxis(const TMessungFrame& page) { return page.chart()->xAxis->range(); }
 
     LocaleScope german;
     TestHost host;
@@ -173,10 +174,14 @@ TEST_F(FrameTest, ValueListColumnsFitTheirWidestText) {
     };
     // Rows arriving one by one widen the columns as their texts grow.
     const int narrow = list->columnWidth(0);
-    for (quint32 t : {1000u, 99999000u, 1234567000u})
+    // Just below a new digit of seconds, rounding to hundredths may carry into it.
+    for (quint32 t :
+         {1000u, 99999000u, 999999989u, 999999994u, 999999995u, 999999996u, 1234567000u}) {
+        SCOPED_TRACE(t);
         frame.HandleDataRow({t, 215, ValueCell(-1234)});
-    frame.valueModel()->flush();
-    everyCellFits();
+        frame.valueModel()->flush();
+        everyCellFits();
+    }
     EXPECT_GT(list->columnWidth(0), narrow);
 
     // A loaded measurement: far past 10,000 s, below zero and four-digit temperatures.
@@ -184,6 +189,18 @@ TEST_F(FrameTest, ValueListColumnsFitTheirWidestText) {
     m.AddRow({2342290500u, ValueCell(-405), 12345});
     frame.RefreshFromMeasurement(true);
     everyCellFits();
+}
+
+TEST_F(FrameTest, AValueColumnKeepsTheWidthTheUserGaveItWhileItsTextsKeepTheirLength) {
+    auto* list = frame.findChild<QTableView*>("vstValues");
+    ASSERT_NE(list, nullptr);
+    frame.HandleDataRow({11000, 215, 230});
+    list->setColumnWidth(0, 200);
+    list->setColumnWidth(1, 190);
+    for (quint32 t = 12000; t < 20000; t += 500)
+        frame.HandleDataRow({t, 215 + t / 1000, 230});
+    EXPECT_EQ(list->columnWidth(0), 200);
+    EXPECT_EQ(list->columnWidth(1), 190);
 }
 
 TEST_F(FrameTest, TheValueListFollowsTheEndOnlyWhileItShowsIt) {
@@ -212,6 +229,52 @@ TEST_F(FrameTest, TheValueListFollowsTheEndOnlyWhileItShowsIt) {
     arrive(5);
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(list->rowAt(list->viewport()->height() - 2), frame.valueModel()->rowCount() - 1);
+}
+
+// Rows arriving while the value list is shown leave the chart alone; switched back, it shows
+// them all: the window at the newest row, the value axis over a peak that came meanwhile.
+// Shown on screen or not: a tab switched back in a window not yet shown catches up as well.
+TEST_F(FrameTest, AHiddenChartCatchesUpWhenShownAgain) {
+    for (const bool onScreen : {true, false}) {
+        SCOPED_TRACE(onScreen ? "window shown" : "window not shown");
+        TestHost otherHost;
+        TMessungFrame page(otherHost);
+        page.resize(900, 600);
+        TMessungInfo& m = page.Measurement();
+        m.SetChannelCount(2);
+        m.GetChannel(0)->DeviceChannel = 1;
+        m.GetChannel(1)->DeviceChannel = 2;
+        page.BuildChannelViews();
+        if (onScreen) {
+            page.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        }
+        QTabWidget* tabs = page.pages();
+        QWidget* chartPage = page.findChild<QWidget*>("tabChart");
+        ASSERT_TRUE(chartPage);
+        page.HandleDataRow({0, 200, 210});
+        QCoreApplication::processEvents();
+        int replots = 0;
+        QObject::connect(page.chart(), &QCustomPlot::afterReplot, [&] { ++replots; });
+
+        tabs->setCurrentWidget(page.findChild<QWidget*>("tabValues"));
+        for (quint32 r = 1; r <= 60; ++r)
+            page.HandleDataRow({r * 500, r == 30 ? 850u : 200u, 210});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(replots, 0) << "the hidden chart was drawn";
+        EXPECT_DOUBLE_EQ(timeAxis(page).upper, 10) << "the hidden chart followed";
+
+        tabs->setCurrentWidget(chartPage);
+        EXPECT_DOUBLE_EQ(timeAxis(page).lower, 20);
+        EXPECT_DOUBLE_EQ(timeAxis(page).upper, 30);
+        EXPECT_GT(page.chart()->yAxis->range().upper, 85);
+        if (onScreen) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return replots > 0; }, 2000));
+        }
+        // Further rows are followed at once again.
+        page.HandleDataRow({31000, 200, 210});
+        EXPECT_DOUBLE_EQ(timeAxis(page).upper, 31);
+    }
 }
 
 TEST_F(FrameTest, ShowWholeMeasurementFitsTheStoredRanges) {
