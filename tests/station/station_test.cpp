@@ -106,8 +106,13 @@ TEST(Station, OutagesAndAKillLoseNoRowAndDoubleNone) {
     station.kill();
     station.waitForFinished(5000);
     log += station.readAll();
+    // Started again as a service manager would, a moment later (the simulator puts its line
+    // back once it sees the killed program gone).
+    Pump(1000);
     startStation();
     Pump(4000);
+    // Still running after its restart: it measures until told to stop.
+    ASSERT_EQ(station.state(), QProcess::Running) << (log + station.readAll()).toStdString();
     station.terminate();
     ASSERT_TRUE(station.waitForFinished(20000));
     log += station.readAll();
