@@ -47,6 +47,10 @@ namespace {
 class Layout : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A home of its own: Qt's test folder lies under it, so test programs running at
+        // the same time never share the user's file.
+        home_ = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(root_.filePath("home")));
         ASSERT_TRUE(QDir(root_.path()).mkpath("bin"));
         SetProgramFolderOverride(root_.filePath("bin"));
         QFile::remove(configFile("zolt3.ini"));
@@ -54,8 +58,10 @@ protected:
     void TearDown() override {
         SetProgramFolderOverride(QString());
         QFile::remove(configFile("zolt3.ini"));
+        qputenv("HOME", home_);
     }
     QString path(const QString& relative) const { return root_.filePath(relative); }
+    QByteArray home_;
     void install() { ASSERT_TRUE(QDir(root_.path()).mkpath("share/zolt")); }
     static void write(const QString& file, const QByteArray& content) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
