@@ -1199,6 +1199,54 @@ Do you want to continue anyway and discard your changes?</translation>
         <source>Kein Speicher für die Arbeitsmappe.</source>
         <translation>No memory for the workbook.</translation>
     </message>
+    <message>
+        <source>Statistik</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Minimum [°C]</source>
+        <translation>Minimum [°C]</translation>
+    </message>
+    <message>
+        <source>bei [s]</source>
+        <translation>at [s]</translation>
+    </message>
+    <message>
+        <source>Maximum [°C]</source>
+        <translation>Maximum [°C]</translation>
+    </message>
+    <message>
+        <source>Mittelwert [°C]</source>
+        <translation>Mean [°C]</translation>
+    </message>
+    <message>
+        <source>Standardabweichung [K]</source>
+        <translation>Standard deviation [K]</translation>
+    </message>
+    <message>
+        <source>MKT [°C]</source>
+        <translation>MKT [°C]</translation>
+    </message>
+    <message>
+        <source>im Band [s]</source>
+        <translation>inside the band [s]</translation>
+    </message>
+    <message>
+        <source>darüber [s]</source>
+        <translation>above [s]</translation>
+    </message>
+    <message>
+        <source>darunter [s]</source>
+        <translation>below [s]</translation>
+    </message>
+    <message>
+        <source>Abweichungen</source>
+        <translation>Excursions</translation>
+    </message>
+    <message>
+        <source>Abweichungen [s]</source>
+        <translation>Excursions [s]</translation>
+    </message>
 </context>
 <context>
     <name>Station</name>

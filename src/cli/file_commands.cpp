@@ -1,9 +1,9 @@
 // zoltctl info and convert: measurement and reference files, their text export, JSON and
 // worksheets.
 
-#include "analysis/channel_statistics.h"
 #include "cli/cli_files.h"
 #include "cli/command.h"
+#include "model/channel_statistics.h"
 #include "model/code_page.h"
 #include "model/excursions.h"
 #include "model/messung_info.h"

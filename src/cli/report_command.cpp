@@ -2,9 +2,9 @@
 
 #include "analysis/analyse_definition.h"
 #include "analysis/analyse_info.h"
-#include "analysis/channel_statistics.h"
 #include "cli/cli_files.h"
 #include "cli/command.h"
+#include "model/channel_statistics.h"
 #include "model/excursions.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"

@@ -1,5 +1,6 @@
 #include "report/spreadsheet_export.h"
 
+#include "model/channel_statistics.h"
 #include "model/file_io.h"
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
@@ -266,7 +267,8 @@ void writeValues(lxw_workbook* wb, const MeasurementTable& table) {
     }
 }
 
-void writeDetails(lxw_workbook* wb, const TMessungInfo& m) {
+void writeDetails(lxw_workbook* wb, const MeasurementTable& table) {
+    const TMessungInfo& m = table.measurement();
     lxw_worksheet* ws = workbook_add_worksheet(wb, SpreadsheetExport::tr("Angaben").toUtf8());
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
@@ -305,6 +307,41 @@ void writeDetails(lxw_workbook* wb, const TMessungInfo& m) {
         worksheet_write_number(ws, row, 0, marker->Time / 1000.0, seconds);
         writeText(ws, row, 1, marker->Text);
     }
+
+    // Each channel's statistics, as numbers a sheet can compute with.
+    const auto stats = ComputeStatistics(m, table.band());
+    if (stats.empty()) return;
+    ++row;
+    QStringList captions = {SpreadsheetExport::tr("Statistik"),
+                            SpreadsheetExport::tr("Minimum [°C]"),
+                            SpreadsheetExport::tr("bei [s]"),
+                            SpreadsheetExport::tr("Maximum [°C]"),
+                            SpreadsheetExport::tr("bei [s]"),
+                            SpreadsheetExport::tr("Mittelwert [°C]"),
+                            SpreadsheetExport::tr("Standardabweichung [K]"),
+                            SpreadsheetExport::tr("MKT [°C]")};
+    const bool band = stats.front().insideMs.has_value();
+    if (band)
+        captions << SpreadsheetExport::tr("im Band [s]") << SpreadsheetExport::tr("darüber [s]")
+                 << SpreadsheetExport::tr("darunter [s]") << SpreadsheetExport::tr("Abweichungen")
+                 << SpreadsheetExport::tr("Abweichungen [s]");
+    worksheet_set_column(ws, 2, static_cast<lxw_col_t>(captions.size() - 1), 14, nullptr);
+    for (int c = 0; c < captions.size(); ++c)
+        writeText(ws, row, static_cast<lxw_col_t>(c), captions[c], bold);
+    ++row;
+    for (const ChannelStatistics& st : stats) {
+        writeText(ws, row, 0, m.GetChannel(st.channel)->Name);
+        std::vector<double> numbers = {
+            st.min,  st.minMs / 1000.0,    st.max,        st.maxMs / 1000.0,
+            st.mean, st.standardDeviation, st.meanKinetic};
+        if (band)
+            numbers.insert(numbers.end(),
+                           {*st.insideMs / 1000.0, *st.aboveMs / 1000.0, *st.belowMs / 1000.0,
+                            static_cast<double>(st.excursions), st.excursionMs / 1000.0});
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            worksheet_write_number(ws, row, static_cast<lxw_col_t>(i + 1), numbers[i], nullptr);
+        ++row;
+    }
 }
 } // namespace
 
@@ -325,7 +362,7 @@ ExportResult SpreadsheetExport::WriteXlsx(const QString& path, const Measurement
     lxw_workbook* wb = workbook_new_opt(tempName.constData(), &options);
     if (!wb) return {false, FailureText(path, tr("Kein Speicher für die Arbeitsmappe."))};
     writeValues(wb, table);
-    writeDetails(wb, table.measurement());
+    writeDetails(wb, table);
     errno = 0;
     const lxw_error closed = workbook_close(wb);
     if (closed != LXW_NO_ERROR) {

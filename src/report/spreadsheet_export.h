@@ -38,6 +38,8 @@ public:
 
     const TMessungInfo& measurement() const { return m_; }
     bool hasBand() const { return !band_.IsEmpty(); }
+    // The band, or nullptr without one.
+    const ToleranceBand* band() const { return hasBand() ? &band_ : nullptr; }
     int columnCount() const;
     qsizetype rowCount() const;
     // "Zeit [s]", the channel names, and the band columns when there is a band.

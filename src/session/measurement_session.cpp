@@ -1,7 +1,7 @@
 #include "session/measurement_session.h"
 
-#include "analysis/channel_statistics.h"
 #include "devices/device_thread.h"
+#include "model/channel_statistics.h"
 #include "model/messung_info.h"
 #include "platform/colors.h"
 #include "report/report_data.h"

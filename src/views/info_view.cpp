@@ -1,6 +1,6 @@
 #include "views/info_view.h"
 
-#include "analysis/channel_statistics.h"
+#include "model/channel_statistics.h"
 #include "model/measurement_protection.h"
 #include "model/messung_info.h"
 #include "platform/locale_text.h"

@@ -1,4 +1,4 @@
-#include "analysis/channel_statistics.h"
+#include "model/channel_statistics.h"
 
 #include "model/messung_info.h"
 #include "model/referenz_info.h"
