@@ -1,15 +1,11 @@
 // zoltctl analyse: the analysis of one channel with the ranges of a definition file.
 
-#include "analysis/analyse_definition.h"
 #include "analysis/analyse_info.h"
 #include "analysis/analyse_json.h"
 #include "cli/cli_files.h"
 #include "cli/command.h"
 #include "model/messung_info.h"
 #include "platform/dialogs.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -43,16 +39,8 @@ int analyse(const QStringList& args) {
     const LoadedDocument loaded = LoadDocument(path);
     if (!loaded.doc) return loaded.exitCode;
     const TMessungInfo* doc = loaded.doc.get();
-    QFile file(definition);
-    if (!QFileInfo(definition).isFile() || !file.open(QIODevice::ReadOnly)) {
-        dialogs().error(
-            CliTr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(definition));
-        return kExitRead;
-    }
     TAnalyseInfo analysis;
-    for (const TAnalyseBereich& range : ParseAnalyseDefinition(file.readAll()))
-        *analysis.Range(analysis.AddRange(-1)) = range;
-    analysis.DefinitionFile = definition;
+    if (const int read = LoadAnalysisDefinition(definition, analysis); read != kExitOk) return read;
 
     QString problem;
     const auto json = AnalysisJson(*doc, analysis, channel, &problem);

@@ -1,5 +1,7 @@
 #include "cli/cli_files.h"
 
+#include "analysis/analyse_definition.h"
+#include "analysis/analyse_info.h"
 #include "cli/command.h"
 #include "model/code_page.h"
 #include "model/messung_file.h"
@@ -155,4 +157,16 @@ int SaveMeasurementAs(TMessungInfo& doc, const QString& path) {
     }
     }
     return kExitWrite;
+}
+
+int LoadAnalysisDefinition(const QString& path, TAnalyseInfo& analysis) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        dialogs().error(CliTr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(path));
+        return kExitRead;
+    }
+    for (const TAnalyseBereich& range : ParseAnalyseDefinition(file.readAll()))
+        *analysis.Range(analysis.AddRange(-1)) = range;
+    analysis.DefinitionFile = path;
+    return kExitOk;
 }

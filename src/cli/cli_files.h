@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class TAnalyseInfo;
 class TMessungInfo;
 enum class StoredTexts;
 
@@ -24,6 +25,10 @@ struct LoadedDocument {
 
 // A .zolt, .mref or .json file. A .mref file must have the three channels of a reference.
 LoadedDocument LoadDocument(const QString& path);
+
+// The ranges of an analysis definition file (.adef) into `analysis`; an exit code (kExitRead
+// with the message when the file cannot be read).
+int LoadAnalysisDefinition(const QString& path, TAnalyseInfo& analysis);
 
 // The measurement as JSON with its rows (written atomically); an exit code.
 int WriteDocumentJson(const TMessungInfo& doc, const QString& path);

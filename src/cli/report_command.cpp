@@ -1,6 +1,5 @@
 // zoltctl report: a measurement's report as a PDF, as the program prints it.
 
-#include "analysis/analyse_definition.h"
 #include "analysis/analyse_info.h"
 #include "cli/cli_files.h"
 #include "cli/command.h"
@@ -15,7 +14,6 @@
 #include "report/report_data.h"
 #include "report/template_report_job.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -99,15 +97,9 @@ int report(const QStringList& args) {
     input.maxTemperature = input.maxAscSlope = input.maxDescSlope = TAnalyseInfo::UnknownText();
     // With a definition, the analysis of one channel as the page's "Analyse" gives it.
     if (!definition.isEmpty()) {
-        QFile file(definition);
-        if (!QFileInfo(definition).isFile() || !file.open(QIODevice::ReadOnly)) {
-            dialogs().error(
-                CliTr("Auf die Datei \"%1\" kann nicht zugegriffen werden!").arg(definition));
-            return kExitRead;
-        }
         TAnalyseInfo analysis;
-        for (const TAnalyseBereich& range : ParseAnalyseDefinition(file.readAll()))
-            *analysis.Range(analysis.AddRange(-1)) = range;
+        if (const int read = LoadAnalysisDefinition(definition, analysis); read != kExitOk)
+            return read;
         analysis.Channel = channel;
         if (channel >= m.ChannelCount()) {
             dialogs().error(CliTr("Die Messung hat keinen Kanal %1 (Kanäle 0 bis %2).")

@@ -19,39 +19,6 @@ struct MessungJsonTexts {
 
 // ---------------------------------------------------------------- writing
 
-void appendString(QByteArray& out, const QString& s) {
-    out += '"';
-    for (const QChar ch : s) {
-        const char16_t c = ch.unicode();
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-                out += buf;
-            } else {
-                out += QString(ch).toUtf8();
-            }
-        }
-    }
-    out += '"';
-}
-
 template <typename T> void appendNumber(QByteArray& out, T value) {
     // A negative zero reads back as the integer 0, so it is written as that.
     if constexpr (std::is_floating_point_v<T>) value += T(0);
@@ -123,7 +90,7 @@ QByteArray MessungToJson(const TMessungInfo& m, bool withRows) {
     QByteArray out = "{\n";
     const auto text = [&](const char* key, const QString& value) {
         appendKey(out, key);
-        appendString(out, value);
+        AppendJsonString(out, value);
         out += ",\n";
     };
     const auto number = [&](const char* key, auto value) {
@@ -139,7 +106,7 @@ QByteArray MessungToJson(const TMessungInfo& m, bool withRows) {
     if (iso.isEmpty())
         out += "null";
     else
-        appendString(out, iso);
+        AppendJsonString(out, iso);
     out += ",\n";
     appendKey(out, "StartTimeOle");
     if (std::isfinite(m.StartTime))
@@ -157,7 +124,7 @@ QByteArray MessungToJson(const TMessungInfo& m, bool withRows) {
     for (int c = 0; c < m.ChannelCount(); ++c) {
         const TKanalInfo* ch = m.GetChannel(c);
         out += c ? ",\n    {\"Name\": " : "\n    {\"Name\": ";
-        appendString(out, ch->Name);
+        AppendJsonString(out, ch->Name);
         out += ", \"DeviceChannel\": ";
         appendNumber(out, ch->DeviceChannel);
         out += ", \"ChannelFlag\": ";
@@ -173,7 +140,7 @@ QByteArray MessungToJson(const TMessungInfo& m, bool withRows) {
         out += i ? ",\n    {\"Time\": " : "\n    {\"Time\": ";
         appendNumber(out, marker->Time);
         out += ", \"Text\": ";
-        appendString(out, marker->Text);
+        AppendJsonString(out, marker->Text);
         out += '}';
     }
     out += m.MarkerCount() ? "\n  ],\n" : "],\n";
@@ -317,4 +284,37 @@ QString MessungFromJson(const QByteArray& json, TMessungInfo& m) {
     }
     if (o.value(QLatin1String("Interpolated")).toBool()) m.SetInterpolation(true);
     return QString();
+}
+
+void AppendJsonString(QByteArray& out, const QString& s) {
+    out += '"';
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+                out += buf;
+            } else {
+                out += QString(ch).toUtf8();
+            }
+        }
+    }
+    out += '"';
 }

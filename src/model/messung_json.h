@@ -16,6 +16,9 @@ QByteArray MessungToJson(const TMessungInfo& m, bool withRows);
 // in the JSON, and dropping the protection silently is not an option.
 QString MessungFromJson(const QByteArray& json, TMessungInfo& m);
 
+// `s` as a JSON string literal (quotes and escapes included), appended to `out`.
+void AppendJsonString(QByteArray& out, const QString& s);
+
 // The start time as a wall-clock ISO 8601 text ("2008-06-19T14:32:05.000"); empty when
 // the value is no date.
 QString OleDateToIso(double ole);

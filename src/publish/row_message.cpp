@@ -1,5 +1,7 @@
 #include "publish/row_message.h"
 
+#include "model/messung_json.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,47 +11,15 @@
 
 namespace {
 
-// A JSON string literal (with its quotes).
-void appendString(QByteArray& out, const QString& text) {
-    out += '"';
-    for (const char c : text.toUtf8()) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += QByteArray("\\u00") +
-                       QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 void appendHead(QByteArray& out, const RunInfo& run, quint32 ms) {
     out += "{\"station\":";
-    appendString(out, run.station);
+    AppendJsonString(out, run.station);
     out += ",\"logger\":";
-    appendString(out, run.logger);
+    AppendJsonString(out, run.logger);
     out += ",\"run\":";
-    appendString(out, run.run);
+    AppendJsonString(out, run.run);
     out += ",\"time\":";
-    appendString(out, RowTimeText(run, ms));
+    AppendJsonString(out, RowTimeText(run, ms));
     out += ",\"ms\":";
     out += QByteArray::number(ms);
 }
@@ -83,7 +53,7 @@ QByteArray RowJson(const RunInfo& run, const PublishedRow& row) {
         const QString name = c < static_cast<std::size_t>(run.channels.size())
                                  ? run.channels[static_cast<int>(c)]
                                  : QStringLiteral("%1").arg(c + 1);
-        appendString(out, name);
+        AppendJsonString(out, name);
         out += ':';
         out += row.tenths[c] ? TenthsText(*row.tenths[c]) : QByteArray("null");
     }
@@ -97,8 +67,8 @@ QByteArray AlarmJson(const RunInfo& run, const AlarmEvent& alarm) {
     out += ",\"state\":";
     out += alarm.begin ? "\"begin\"" : "\"end\"";
     out += ",\"channel\":";
-    appendString(out, alarm.channel < run.channels.size() ? run.channels[alarm.channel]
-                                                          : QString::number(alarm.channel + 1));
+    AppendJsonString(out, alarm.channel < run.channels.size() ? run.channels[alarm.channel]
+                                                              : QString::number(alarm.channel + 1));
     out += ",\"value\":" + TenthsText(alarm.tenths);
     out += ",\"lower\":" + TenthsText(alarm.lowerTenths);
     out += ",\"upper\":" + TenthsText(alarm.upperTenths);
@@ -129,24 +99,24 @@ std::pair<QString, QByteArray> DiscoveryMessage(const RunInfo& run, int channel,
     key.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         .replace(QLatin1Char('"'), QStringLiteral("\\\""));
     QByteArray out = "{\"name\":";
-    appendString(out, name);
+    AppendJsonString(out, name);
     out += ",\"unique_id\":";
-    appendString(out, id);
+    AppendJsonString(out, id);
     out += ",\"state_topic\":";
-    appendString(out, topic + QStringLiteral("/rows"));
+    AppendJsonString(out, topic + QStringLiteral("/rows"));
     out += ",\"value_template\":";
-    appendString(out, QStringLiteral("{{ value_json['values'][\"%1\"] }}").arg(key));
+    AppendJsonString(out, QStringLiteral("{{ value_json['values'][\"%1\"] }}").arg(key));
     out += ",\"unit_of_measurement\":\"\xC2\xB0"
            "C\",\"device_class\":\"temperature\","
            "\"state_class\":\"measurement\",\"availability_topic\":";
-    appendString(out, topic + QStringLiteral("/status"));
+    AppendJsonString(out, topic + QStringLiteral("/status"));
     out += ",\"payload_available\":\"online\",\"payload_not_available\":\"offline\","
            "\"device\":{\"identifiers\":[";
-    appendString(out, device);
+    AppendJsonString(out, device);
     out += "],\"name\":";
-    appendString(out, run.station + QLatin1Char(' ') + run.logger);
+    AppendJsonString(out, run.station + QLatin1Char(' ') + run.logger);
     out += ",\"model\":";
-    appendString(out, run.model);
+    AppendJsonString(out, run.model);
     out += "}}";
     return {QStringLiteral("homeassistant/sensor/%1/config").arg(id), out};
 }

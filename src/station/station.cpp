@@ -261,9 +261,9 @@ void Station::RowsAppended(int first, int count) {
     if (run_.isEmpty()) return;
     const TMessungInfo& m = session_->Document();
     Outbox& box = outboxes_[run_];
-    if (box.info.channels.size() != m.ChannelCount()) box.info = InfoOf(m, run_);
-    if (box.info.channels != InfoOf(m, run_).channels) {
-        box.info.channels = InfoOf(m, run_).channels;
+    // A channel renamed during the run: the database hears of it.
+    if (QStringList names = InfoOf(m, run_).channels; box.info.channels != names) {
+        box.info.channels = std::move(names);
         if (pg_) pg_->BeginRun(box.info);
     }
     DeliverDurable(false);
